@@ -1,0 +1,3 @@
+#include "engine/Startup.h"
+
+int main() { return WinMain(); }

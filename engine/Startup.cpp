@@ -1,0 +1,3 @@
+#include "engine/Startup.h"
+
+int WinMain() { return 0; }
