@@ -37,7 +37,8 @@ int LanguageOfFile(const char* name) {
 int Language::Load(const char* path) {
   char line[512];
   IniFile ini;
-  if (!path || !ini.Load(path)) {
+  // The name comes from the ini file, so it may not leave the installation.
+  if (!path || !ini.Load(path, PathSource::Data)) {
     std::snprintf(line, sizeof line, "Language file not found (%s)", path ? path : "");
     Log(line);
     return 0;

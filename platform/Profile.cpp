@@ -42,8 +42,9 @@ void IniFile::Parse(std::string_view text) {
       size_t close = line.find(']');
       if (close == std::string_view::npos) close = line.size();
       section.assign(Trim(line.substr(1, close - 1)));
-      sections_.push_back(section);
-      inSection = true;
+      // Only the first section of a name is ever searched.
+      inSection = !HasSection(section);
+      if (inSection) sections_.push_back(section);
       continue;
     }
     if (!inSection) continue;
@@ -54,9 +55,9 @@ void IniFile::Parse(std::string_view text) {
   }
 }
 
-bool IniFile::Load(std::string_view gamePath) {
+bool IniFile::Load(std::string_view gamePath, PathSource source) {
   std::string bytes;
-  if (!ReadWholeFile(gamePath, bytes)) {
+  if (!ReadWholeFile(gamePath, bytes, source)) {
     entries_.clear();
     sections_.clear();
     return false;

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Paths.h"
+
 // Reader of ini ("profile") files with the semantics the game relies on:
 // sections and keys compared without regard to case, the first occurrence
 // wins, blanks around names and values removed, ';' lines are comments, CR LF
@@ -11,7 +13,7 @@ class IniFile {
  public:
   void Parse(std::string_view text);
   // Loads a game path; false when it cannot be read.
-  bool Load(std::string_view gamePath);
+  bool Load(std::string_view gamePath, PathSource source = PathSource::Code);
   // Null when the section or key is absent.
   const std::string* Find(std::string_view section, std::string_view key) const;
   bool HasSection(std::string_view section) const;
