@@ -1,0 +1,70 @@
+#include "tools/DemoInstall.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/LanguageTexts.h"
+#include "tools/PackWriter.h"
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  out.flush();
+  if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+// The start-up settings; written with CR LF like every file of the game.
+const char kSetupIni[] =
+    "[Setup]\r\n"
+    "LanguageFile=dat\\language.ini\r\n"
+    "Device=0\r\n"
+    "Width=640\r\n"
+    "Height=480\r\n"
+    "Bpp=16\r\n";
+
+// Folders the game writes into.
+const char* const kWritableFolders[] = {"dat", "saves"};
+
+}  // namespace
+
+bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
+  std::filesystem::path dir(dirName);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create " + dir.string() + ": " + ec.message();
+    return false;
+  }
+  for (const char* folder : kWritableFolders) std::filesystem::create_directories(dir / folder, ec);
+
+  if (!WriteFile(dir / "dat" / "kvl2.ini", kSetupIni, error)) return false;
+
+  for (int language = 0; language < kDemoLanguageCount; ++language) {
+    std::string bytes;
+    if (!BuildLanguageFile(language, bytes)) {
+      error = std::string("language file incomplete: ") + DemoLanguageFileName(language);
+      return false;
+    }
+    std::string name = DemoLanguageFileName(language);  // "dat\\xxx.ini"
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    if (!WriteFile(dir / name, bytes, error)) return false;
+  }
+
+  // The pack file; loose files take precedence, so the demo ships it empty
+  // until the data grows large enough to pack.
+  PackWriter pack;
+  if (!pack.Write((dir / "dat" / "kvl2.dat").string())) {
+    error = "cannot write the pack file";
+    return false;
+  }
+  return true;
+}
