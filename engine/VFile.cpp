@@ -226,6 +226,7 @@ VFILE* vopen(const char* name, const char* mode) {
         std::fclose(fp);
         return nullptr;
       }
+      // The window is the file's size at opening, read like a pack entry.
       f->stream = fp;
       f->end = regular ? static_cast<long long>(st.st_size) : 0;
       return f;
