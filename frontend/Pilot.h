@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+
+#include "mission/MissionResult.h"
+#include "mission/RankRecord.h"
+
+// The part of a campaign pilot's save block the skeleton reads.
+struct PilotSaveBlock {
+  uint8_t timeLimit = 1;
+  int32_t physicsModel = 1;
+  uint8_t crashes = 1;
+};
+
+// The current campaign pilot.
+class Pilot {
+ public:
+  Pilot();
+  void LogMission(MissionResult result, int trainingMission);
+  // 1, or 0 when the save file cannot be written.
+  int Save();
+  // A mission index of the pilot's rank.
+  int PickNextMission();
+
+  PilotSaveBlock save;
+  RankRecord rank;
+};

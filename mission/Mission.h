@@ -1,0 +1,17 @@
+#pragma once
+#include <cstdint>
+
+#include "mission/MissionRequest.h"
+
+// A loaded mission ready to start. The mission issue gives it its contents.
+struct MissionDefinition {
+  uint32_t randomSeed = 0;
+  int32_t missionIndex = 0;
+};
+
+// Loads the mission a request names; null with a log line on failure.
+MissionDefinition* PrepareMission(MissionRequest* request);
+// Sets the mission up from the request; 1 on success, 0 when it could not be
+// placed (the caller retries with another seed).
+int StartMission(MissionRequest request, MissionDefinition* mission);
+void SetMissionSeed(MissionDefinition* mission, uint32_t seed);
