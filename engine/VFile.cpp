@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "platform/AsciiCase.h"
 #include "platform/Paths.h"
 
 // A file is a window [start, end) over a binary stream: a pack entry over the
@@ -47,14 +48,6 @@ std::vector<VFILE*> gRecords;
 
 uint32_t GetU32(const unsigned char* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool EqualNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b)
-    if (LowerAscii(*a) != LowerAscii(*b)) return false;
-  return *a == *b;
 }
 
 bool IsLineEnd(unsigned char c) { return c == 13 || c == 10; }
