@@ -1,0 +1,3 @@
+#include "engine/FocusState.h"
+
+std::atomic<int> gFocusState{0};
