@@ -120,6 +120,9 @@ TEST_F(FrameMailboxTest, TwoThreadStress) {
   Thread consumer;
   consumer.Start([&](Thread& self) {
     uint32_t last = 0;
+    // Like the render thread, nothing is taken before the first publish.
+    while (!gLatestFrameSlot.load() && !done.load()) {
+    }
     while (!done.load()) {
       FrameSlot* s = TakeFrameSlotForDrawing();
       if (!s) continue;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/DemoSounds.h"
 #include "tools/LanguageTexts.h"
 #include "tools/PackWriter.h"
 
@@ -66,5 +67,6 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
     error = "cannot write the pack file";
     return false;
   }
+  if (!GenerateDemoSounds(dirName, error)) return false;
   return true;
 }

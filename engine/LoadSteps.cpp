@@ -1,0 +1,3 @@
+#include "engine/LoadSteps.h"
+
+std::atomic<int> gLoadStepCount{0};
