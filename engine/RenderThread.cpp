@@ -8,6 +8,7 @@
 
 RenderThreadServices gRenderThreadServices;
 
+// Set by the window procedure on the screenshot key.
 std::atomic<int> gScreenshotRequest{0};
 
 namespace {
