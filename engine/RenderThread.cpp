@@ -9,7 +9,7 @@
 RenderThreadServices gRenderThreadServices;
 
 // Set by the window procedure on the screenshot key.
-std::atomic<int> gScreenshotRequest{0};
+extern std::atomic<int> gScreenshotRequest;
 
 namespace {
 bool ExitWanted(Thread& self) { return self.StopRequested(); }
