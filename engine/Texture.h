@@ -1,0 +1,162 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/RenderDevice.h"
+
+// Textures: images in system memory, loaded once by name from PCX files (or
+// created blank) and shared by pointer for the whole run; a pointer is the
+// texture handle of the program and null means untextured. Drawing copies a
+// texture into a device slot of its size class, reusing the least recently
+// used one, and queues its triangle fans in the texture's own batch until
+// the next full flush.
+
+struct TextureRecord;
+
+struct TextureSlot {
+  uint32_t handle = 0;       // device texture
+  bool hasPalette = false;   // 8-bit format
+  TextureRecord* owner = nullptr;
+  int32_t stamp = 0;         // gFlushStamp of the last use
+  uint16_t reload = 0;
+  uint16_t paletteChanged = 0;
+  TextureSlot* next = nullptr;
+};
+
+struct TextureClass {
+  uint32_t width = 0, height = 0, bitsPerPixel = 0;
+  uint32_t colourKey = 0;  // slots treat pixel value 0 as transparent
+  int32_t required = 0, wanted = 0, slotsMade = 0;
+  TextureSlot* slots = nullptr;
+  bool hasFormat = false;
+  TextureFormatDesc format = {};
+};
+
+constexpr int kMaxTextureClasses = 16;
+constexpr int kPredefinedTextureClasses = 9;
+extern TextureClass gTextureClasses[kMaxTextureClasses];
+extern int gTextureClassCount;
+
+// The triangle fans queued for one texture.
+struct TextureBatch {
+  int vertexCount = 0;
+  int capacity = 0;
+  int fanCount = 0;
+  int fanVertices = 0;  // of the fan being built
+  int fanCapacity = 0;
+  std::unique_ptr<int[]> fanSizes;
+  std::unique_ptr<RenderVertex[]> vertices;
+};
+
+constexpr int kTextureNameBytes = 28;  // 27 characters and a terminator
+constexpr int kBatchInitialVertices = 96;
+
+struct TextureRecord {
+  TextureSlot* slot = nullptr;  // null: not resident
+  std::vector<uint8_t> pixels;  // the system-memory image
+  int pitch = 0;
+  bool hasPalette = false;
+  uint32_t palette[256] = {};   // 0x00RRGGBB, 8-bit formats only
+  TextureClass* cls = nullptr;
+  TextureRecord* next = nullptr;
+  char name[kTextureNameBytes] = {};
+  TextureBatch batch;
+};
+
+// A view of a texture's system-memory image for code that writes into it
+// (landscape tiles, text pages); mark it dirty afterwards.
+struct TextureSurface {
+  uint8_t* pixels = nullptr;
+  int pitch = 0;
+  int width = 0, height = 0;
+  TextureFormatDesc format = {};
+};
+
+enum TextureSearchMode : int {
+  kSearchNameOnly = -1,
+  kSearchDirThenName = 0,
+  kSearchNameThenDir = 1,
+  kSearchDirOnly = 2,
+};
+
+extern TextureRecord* gTextureList;  // newest first
+extern std::string gTextureSearchDir;
+extern int gTextureSearchMode;
+extern std::string gMeshSearchDir;
+extern int gMeshSearchMode;
+extern int gTextureKeyMode;          // 1 at start
+extern uint32_t gTextureKeyColour;   // 0xFF00FF at start
+extern int32_t gFlushStamp;          // full flushes so far
+
+// Failures of loading and slot allocation, for start-up to log.
+constexpr size_t kRenderErrorTextCapacity = 16 * 1024;
+extern std::string gRenderErrorText;
+// Appends unless the text would no longer fit. 1/0.
+int AppendRenderErrorText(const std::string& text);
+
+void SetTexturePath(const char* directory, int mode);
+void SetMeshPath(const char* directory, int mode);
+// The names to try, in order, for a search directory and mode; 0 to 2.
+int SearchCandidates(const std::string& directory, int mode, const std::string& name,
+                     std::string out[2]);
+void SetTextureKeyMode(int mode, uint32_t keyColour);
+
+// The stored form of a texture name: upper case, image endings made ".PCX".
+// 0 for a name longer than 27 characters.
+int TextureName(const char* name, char out[kTextureNameBytes]);
+TextureRecord* FindTexture(const char* name);
+
+// Counts a loading step, then LoadTexturePcx.
+TextureRecord* LoadTexture(const char* name);
+// The record of that name, loaded when new; null on failure.
+TextureRecord* LoadTexturePcx(const char* name);
+// A blank texture of that class (pixels not initialised), or the existing
+// record of that name.
+TextureRecord* CreateTexture(const char* name, int width, int height, int bitsPerPixel,
+                             int colourKey);
+
+// Appends a class (ignored beyond the 16th) and enumerates its formats. 1/0.
+int RequestTextureClass(int width, int height, int bitsPerPixel, int colourKey, int slots);
+// The first class with all four equal, counting one more wanted slot.
+TextureClass* FindTextureClass(int width, int height, int bitsPerPixel, int colourKey);
+// Format selection for a class; always continues the enumeration (1).
+int TextureFormatCallback(const TextureFormatDesc* format, TextureClass* cls);
+// Runs the selection over the device's formats for one class / every class.
+void EnumerateTextureFormats(TextureClass* cls);
+void EnumerateAllTextureFormats();
+
+void CreateTextureSlot(TextureClass* cls);
+// 1, or 0 when a class that needs slots gets none.
+int AllocTextureSlots();
+
+// Makes the texture resident; its device handle, 0 when its class has no
+// slot (drawn untextured).
+uint32_t BindTexture(TextureRecord* texture);
+
+// Batches. A null texture names the one untextured batch, drawn with
+// handle 0. AllocBatchVertex returns null when the batch cannot grow.
+RenderVertex* AllocBatchVertex(TextureRecord* texture);
+void CloseBatchFan(TextureRecord* texture);   // the fan being built is done
+void DropBatchFan(TextureRecord* texture);    // forgets the fan being built
+void FlushTexture(TextureRecord* texture);
+// Forgets what the batch holds without drawing it.
+void EmptyBatch(TextureRecord* texture);
+// A full flush: counts the stamp, draws every batch, ends and begins the
+// scene. Returns the polygon count of the frame.
+uint32_t FlushAllTextures();
+
+TextureSurface GetTextureSurface(TextureRecord* texture);
+uint32_t* GetTexturePalette(TextureRecord* texture);  // null without one
+void MarkTextureDirty(TextureRecord* texture);
+void MarkTexturePaletteDirty(TextureRecord* texture);
+
+// Restores slots whose device memory was lost and frees them from their
+// owners, who upload again at their next bind.
+void RestoreLostTextureSlots();
+// Frees every slot (the device is going away).
+void ReleaseTextureSlots();
+// Frees every record and slot and restores the start-up state (tests, or a
+// new run).
+void ResetTextures();

@@ -1,0 +1,128 @@
+#pragma once
+#include <cstring>
+#include <vector>
+
+#include "engine/Clip.h"
+#include "engine/Lights.h"
+#include "engine/RenderFrame.h"
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+#include "engine/View.h"
+
+// A back buffer in plain memory, with an optional gap at the end of each row
+// so that readers must use the pitch.
+class MemorySurfaces : public RenderSurfaces {
+ public:
+  MemorySurfaces(int width, int height, PixelFormat format, int rowGap = 0)
+      : width_(width), height_(height), format_(format),
+        pitch_(width * BytesPerPixel(format) + rowGap),
+        memory_(size_t(pitch_) * size_t(height), 0xEE) {}
+
+  PixelFormat Format() const override { return format_; }
+  int LockBackBuffer(RenderTargetView* v) override {
+    if (failLock) return 0;
+    ++locks;
+    locked = true;
+    v->pixels = memory_.data();
+    v->pitch = pitch_;
+    v->width = width_;
+    v->height = height_;
+    v->format = format_;
+    return 1;
+  }
+  void UnlockBackBuffer() override { locked = false; }
+  int BackBufferLost() override { return lost; }
+  void RestoreBackBuffer() override {
+    lost = 0;
+    ++restores;
+  }
+
+  uint32_t Pixel(int x, int y) const {
+    const uint8_t* p = &memory_[size_t(y) * pitch_ + size_t(x) * BytesPerPixel(format_)];
+    return BytesPerPixel(format_) == 2 ? uint32_t(p[0] | p[1] << 8)
+                                       : uint32_t(p[0] | p[1] << 8 | p[2] << 16 | p[3] << 24);
+  }
+  uint32_t Rgb(int x, int y) const { return UnpackRgb(format_, Pixel(x, y)); }
+  void SetRgb(int x, int y, uint32_t rgb) {
+    uint32_t v = PackRgb(format_, rgb);
+    uint8_t* p = &memory_[size_t(y) * pitch_ + size_t(x) * BytesPerPixel(format_)];
+    for (int i = 0; i < BytesPerPixel(format_); ++i) p[i] = uint8_t(v >> (8 * i));
+  }
+
+  bool failLock = false;
+  bool locked = false;
+  int locks = 0;
+  int lost = 0;
+  int restores = 0;
+
+ private:
+  int width_, height_;
+  PixelFormat format_;
+  int pitch_;
+  std::vector<uint8_t> memory_;
+};
+
+// The render side bound to a memory back buffer for one test, with every
+// module back in its start-up state before and after.
+class ScopedRenderer {
+ public:
+  explicit ScopedRenderer(int width = 64, int height = 48,
+                          PixelFormat format = PixelFormat::Xrgb8888,
+                          RenderDeviceOptions options = SmallOptions(), int rowGap = 0)
+      : surfaces(width, height, format, rowGap) {
+    Reset();
+    ok = InitRenderer(&surfaces, width, height, BitsPerPixel(format), options);
+    if (ok) gRenderDevice->SetDither(false);
+    SetProjection(60.0, 0.175, 5000.0);
+  }
+  ~ScopedRenderer() {
+    ReleaseRenderer();
+    Reset();
+  }
+  static RenderDeviceOptions SmallOptions() {
+    RenderDeviceOptions o;
+    o.videoMemoryBytes = size_t(1) << 20;
+    return o;
+  }
+  static void Reset() {
+    ResetTextures();
+    ResetLights();
+    SetFog(0, 0, 0, 0);
+    SetFade(0, 0);
+    gFramePolygonCount = 0;
+    gVertexAlpha = 0x80000000u;
+  }
+  RenderCounters Counters() const { return gRenderDevice->Counters(); }
+
+  MemorySurfaces surfaces;
+  int ok = 0;
+};
+
+// A closed ring over the given records, in order.
+inline ClipVertex* MakeRing(std::vector<ClipVertex>& v) {
+  for (size_t i = 0; i < v.size(); ++i) {
+    v[i].next = &v[(i + 1) % v.size()];
+    v[i].prev = &v[(i + v.size() - 1) % v.size()];
+  }
+  return v.data();
+}
+
+// A screen-space vertex at camera depth z, already projected.
+inline ClipVertex ScreenVertex(double sx, double sy, double z, double u = 0, double v = 0) {
+  ClipVertex c{};
+  c.sx = sx;
+  c.sy = sy;
+  c.cz = z;
+  c.cx = sx * z;
+  c.cy = sy * z;
+  c.u = u;
+  c.v = v;
+  c.projected = 1;
+  return c;
+}
+
+inline int RingLength(const ClipVertex* ring) {
+  int n = 1;
+  for (const ClipVertex* v = ring->next; v != ring; v = v->next) ++n;
+  return n;
+}
