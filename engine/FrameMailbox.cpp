@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "engine/AppWindow.h"
 #include "platform/TimedMutex.h"
 
 FrameSlot gFrameSlots[kFrameSlotCount];
@@ -32,13 +33,11 @@ std::atomic<int> gRenderExitRequest{0};
 std::atomic<int> gRenderThreadAlive{1};
 std::atomic<int> gRenderFrameCount{0};
 
-MessageHook gSimulationMessageHook = nullptr;
-
 int SetSimulationHooks(StepHook step, double rateHz, size_t packetSize, MessageHook messageHook) {
   gStepHook = step ? step : EmptyStep;
   gFramePeriodMs = 1000.0 / rateHz - 1.5;
   if (!(gFramePeriodMs >= 1.0)) gFramePeriodMs = 1.0;
-  gSimulationMessageHook = messageHook;
+  if (messageHook) gMessageHook = messageHook;
   for (FrameSlot& slot : gFrameSlots) {
     std::free(slot.buffer);
     slot.buffer = static_cast<unsigned char*>(std::calloc(1, packetSize ? packetSize : 1));

@@ -2,7 +2,18 @@
 
 #include <cmath>
 
+#include "engine/AppWindow.h"
+#include "engine/AudioMixer.h"
+#include "engine/CdMusic.h"
+#include "engine/Display.h"
+#include "engine/FocusState.h"
 #include "engine/FrameMailbox.h"
+#include "engine/Keyboard.h"
+#include "engine/Log.h"
+#include "engine/RawInput.h"
+#include "frontend/Screens.h"
+#include "platform/MessageQueue.h"
+#include "platform/Window.h"
 #include "engine/FrontEndState.h"
 #include "engine/RenderThread.h"
 #include "engine/Startup.h"
@@ -135,5 +146,122 @@ void UpdateCdMusic(double volume, const CdHooks& hooks) {
   } else if (gWantedCdTrack != gPlayingCdTrack) {
     gPlayingCdTrack = gWantedCdTrack;
     if (hooks.play) hooks.play(gWantedCdTrack, gWantedCdTrack, 1);
+  }
+}
+
+namespace {
+constexpr int kDikEscape = 1;
+
+bool EscapeDown() { return gKeyboard && gKeyboard->IsKeyDown(kDikEscape); }
+
+void PlayCd(int from, int to, int flags) { CD_Play(from, to, flags != 0); }
+
+// One pass's drawing of the front-end states; the flight is drawn by the
+// render thread.
+void DrawFrontEnd() {
+  FrontEndState& fe = gFrontEndState;
+  Display* display = gDisplay;
+  if (gGameState == GameState::IntroPicture) {
+    int r = DrawIntroPicture(gMenuOriginX, gMenuOriginY);
+    if (display) display->Flip();
+    if (gKeyboard) gKeyboard->Poll();
+    if (EscapeDown() || r == 0) {
+      if (gIntroMovieLoaded) {
+        gPreviousGameState = GameState::IntroPicture;
+        gGameState = GameState::IntroMovie;
+      } else {
+        gPreviousGameState = GameState::Flight;
+        gGameState = GameState::Menu;
+      }
+    }
+  }
+  if (gGameState == GameState::IntroMovie) {
+    int r = RenderIntroMovie();
+    if (display) display->Flip();
+    if (gKeyboard) gKeyboard->Poll();
+    if (EscapeDown() || r == 0) {
+      StopIntroMovie();
+      gPreviousGameState = GameState::Flight;
+      gGameState = GameState::Menu;
+      Log("Intromovie finished.");
+      gWantedCdTrack = 2;
+    }
+  }
+  Screen* screen = nullptr;
+  if (gGameState == GameState::Menu && IsWindowActive()) screen = &gStartScreen;
+  if (gGameState == GameState::Briefing && IsWindowActive()) screen = &gBriefingScreen;
+  if (gGameState == GameState::Debriefing) screen = &gDebriefingScreen;
+  if (!screen) return;
+  if (gMenuFrameCount < 3 && display) display->ClearBackBuffer();
+  screen->Update();
+  screen->LateUpdate();
+  if (gGameState == GameState::Menu) {
+    fe.switchFrom = nullptr;
+    fe.switchTo = nullptr;
+  }
+  if (display) display->Flip();
+}
+
+void RunExitSequence() {
+  CloseIntroMovie();
+  if (LoadOutroPicture("Outro.bmp", 5.0)) {
+    bool escape = false;
+    int r;
+    do {
+      r = DrawOutroPicture(gMenuOriginX, gMenuOriginY);
+      if (gKeyboard) gKeyboard->Poll();
+      escape = EscapeDown();
+      if (gDisplay) gDisplay->Flip();
+    } while (r != 0 && !escape);
+  }
+  Shutdown();
+}
+}  // namespace
+
+int RunMainLoop() {
+  FrontEndState& fe = gFrontEndState;
+  uint32_t previousPassStart = gLoopStartTick;
+  const CdHooks cd{PlayCd, CD_Stop};
+  for (;;) {
+    // 1. Messages. A close of the window before the exit sequence is a
+    // quit request, so the settings are saved as on a normal quit.
+    WindowMessage msg;
+    while (PeekMessage(msg, false)) {
+      if (!GetMessage(msg)) return static_cast<int>(msg.wParam);
+      if (msg.message == WM_CLOSE && !gShutdownStarted) {
+        fe.quitRequested = 1;
+        continue;
+      }
+      DispatchMessage(msg);
+    }
+    if (gShutdownStarted) {
+      // Only messages from now on: wait for the next one instead of spinning.
+      if (!GetMessage(msg)) return static_cast<int>(msg.wParam);
+      DispatchMessage(msg);
+      continue;
+    }
+    SwitchGameState();
+    uint32_t passStart = GetTickCount();
+    double elapsed = static_cast<double>(TickDelta(passStart, previousPassStart));
+    PollInput();
+    if (gGameState == GameState::Flight && gFocusState.load() == kFocusFull) {
+      uint32_t before = GetTickCount();
+      gStepHook(elapsed / 1000.0);
+      gSimTimeMs += static_cast<uint32_t>(TickDelta(GetTickCount(), before));
+    }
+    gAudioMixer.Update(1.0 / 30);
+    if (gGameState != GameState::IntroMovie && gGameState != GameState::IntroPicture)
+      UpdateCdMusic(gAudioMixer.GetMusicVolume(), cd);
+    if (gGameState == GameState::Flight) {
+      double e = static_cast<double>(TickDelta(GetTickCount(), previousPassStart));
+      int sleep = PacingSleepMs(e, gFramePeriodMs);
+      if (sleep > 0 && !gShutdownStarted) SleepMs(static_cast<uint32_t>(sleep));
+    }
+    previousPassStart = passStart;
+    fe.time = GetTickCount() / 1000.0;
+    DrawFrontEnd();
+    ++gMenuFrameCount;
+    gLastPassEndTick = GetTickCount();
+    if (fe.quitRequested) RunExitSequence();
   }
 }

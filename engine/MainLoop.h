@@ -24,6 +24,10 @@ struct GameStateServices {
 extern GameStateServices gGameStateServices;
 void UseDefaultGameStateServices();
 
+// The main loop: runs passes until the window's quit message; returns its
+// exit code.
+int RunMainLoop();
+
 // Applies a requested state and runs the work of the (previous, new) pair.
 void SwitchGameState();
 

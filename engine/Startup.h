@@ -1,7 +1,8 @@
 #pragma once
 #include <cstdint>
 
-// The entry of the game program: start-up, then the main loop.
+// The entry of the game program: start-up, then the main loop until the
+// window's quit message. Returns the exit code.
 int WinMain();
 
 // Both installation keys exist in the registry.
@@ -11,6 +12,8 @@ bool IsInstalled();
 const char* GetInstallDir();
 // The fatal start-up path: log, "Fatal Error!" box, end of the program.
 [[noreturn]] void FatalError(const char* message);
+// The orderly end after a quit request.
+void Shutdown();
 
 // [Setup] of "dat\kvl2.ini".
 struct StartupSettings {
@@ -21,4 +24,21 @@ struct StartupSettings {
   int bpp;
 };
 extern StartupSettings gStartupSettings;
+
+extern int gMenuOriginX;
+extern int gMenuOriginY;
+extern bool gIntroMovieLoaded;
+
+// Timing counters, milliseconds of the tick clock.
 extern uint32_t gStartTick;
+extern uint32_t gLoadingTimeMs;
+extern uint32_t gLoopStartTick;
+extern uint32_t gLastPassEndTick;
+extern uint64_t gSimTimeMs;
+
+// The four timing lines of the end of a run.
+struct TimingLines {
+  char loading[64], speech[64], game[64], simloop[96];
+};
+void FormatTimingLines(uint32_t loadingMs, uint32_t speechMs, uint32_t gameMs, uint64_t simMs,
+                       TimingLines& out);

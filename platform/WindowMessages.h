@@ -18,6 +18,7 @@ struct WindowMessage {
 enum : uint32_t {
   WM_NULL = 0x0000,
   WM_DESTROY = 0x0002,
+  WM_MOVE = 0x0003,
   WM_SIZE = 0x0005,
   WM_ACTIVATE = 0x0006,
   WM_SETFOCUS = 0x0007,
@@ -59,10 +60,29 @@ enum : uintptr_t {
 // wParam of WM_SIZE.
 enum : uintptr_t { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1 };
 
+// wParam of WM_ACTIVATE.
+enum : uintptr_t { WA_INACTIVE = 0, WA_ACTIVE = 1 };
+
+// wParam of the mouse messages: the buttons held; lParam holds x in the low
+// and y in the high 16 bits (client coordinates, signed).
+enum : uintptr_t { MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_MBUTTON = 0x10 };
+inline intptr_t MakePointParam(int x, int y) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(x) & 0xFFFF) |
+                               ((static_cast<uint32_t>(y) & 0xFFFF) << 16));
+}
+inline int PointParamX(intptr_t lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
+inline int PointParamY(intptr_t lParam) { return static_cast<int16_t>((lParam >> 16) & 0xFFFF); }
+
+// Show commands of a window.
+enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOW = 5, SW_MINIMIZE = 6 };
+
 // Key messages: wParam is the virtual-key code; lParam holds the repeat count
 // (bits 0-15), the set-1 scan code (bits 16-23), the extended-key flag (bit
-// 24), the previous key state (bit 30: 1 when the key was already down, so an
-// auto-repeat) and the transition state (bit 31: 1 for key up).
+// 24), the context code (bit 29: Alt held), the previous key state (bit 30: 1
+// when the key was already down, so an auto-repeat) and the transition state
+// (bit 31: 1 for key up). WM_CHAR carries the same layout.
+constexpr intptr_t kKeyExtendedBit = intptr_t(1) << 24;
+constexpr intptr_t kKeyContextBit = intptr_t(1) << 29;
 constexpr intptr_t kKeyPreviousStateBit = intptr_t(1) << 30;
 constexpr intptr_t kKeyTransitionBit = intptr_t(1) << 31;
 
@@ -98,6 +118,7 @@ enum : uint32_t {
   VK_DECIMAL = 0x6E,
   VK_DIVIDE = 0x6F,
   VK_F1 = 0x70,
+  VK_F10 = 0x79,
   VK_F12 = 0x7B,
   VK_NUMLOCK = 0x90,
   VK_SCROLL = 0x91,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -17,13 +19,39 @@ struct RunResult {
 };
 
 // Runs the real game with its own registry file, from a launch folder of its
-// own, and collects what it printed.
-RunResult RunGame(const std::string& configHome, const std::string& launchDir) {
+// own. Once its log says the main loop runs (logFile), it gets SIGTERM, as
+// from a window manager's close or Ctrl+C, which runs the exit sequence.
+RunResult RunGame(const std::string& configHome, const std::string& launchDir,
+                  const std::string& logFile = "") {
   std::string outFile = launchDir + "/../run.out";
-  std::string cmd = "cd '" + launchDir + "' && XDG_CONFIG_HOME='" + configHome +
-                    "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" KVL2_BIN "' >'" + outFile +
-                    "' 2>&1";
-  int status = std::system(cmd.c_str());
+  // The previous run's log must not be taken for this one's.
+  if (!logFile.empty()) std::filesystem::remove(logFile);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(launchDir.c_str()) != 0) ::_exit(127);
+    FILE* out = std::freopen(outFile.c_str(), "w", stdout);
+    if (!out || ::dup2(fileno(stdout), 2) < 0) ::_exit(127);
+    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::execl(KVL2_BIN, KVL2_BIN, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  bool signalled = false;
+  for (int waited = 0; waited < 30000; waited += 10) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) break;
+    if (!signalled && !logFile.empty() &&
+        ReadTestFile(logFile).find("SIMULATION started") != std::string::npos) {
+      ::kill(pid, SIGTERM);
+      signalled = true;
+    }
+    ::usleep(10000);
+    if (waited + 10 >= 30000) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+    }
+  }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadTestFile(outFile)};
 }
 
@@ -53,18 +81,31 @@ class StartupEndToEnd : public ::testing::Test {
   std::string root_, install_, config_, launch_;
 };
 
-TEST_F(StartupEndToEnd, RunsThroughTheLanguageAndEndsCleanly) {
-  RunResult r = RunGame(config_, launch_);
+TEST_F(StartupEndToEnd, StartsAndEndsOnTermination) {
+  RunResult r = RunGame(config_, launch_, install_ + "/dat/kvl2.log");
   EXPECT_EQ(r.exitCode, 0) << r.out;
   std::string log = InstallLog();
-  EXPECT_EQ(log.rfind("Log created....\n", 0), 0u) << log;
-  EXPECT_NE(log.find("\ndat\\language.ini\nEnglish language version\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("Start-up stops after"), std::string::npos) << log;
+  EXPECT_EQ(log.rfind("Log created....\ndat\\language.ini\nEnglish language version\n", 0), 0u)
+      << log;
+  const char* order[] = {"kvl2.dat datafile assigned", "DoneLoadingModels", " sounds loaded",
+                         "speech samples from list", "Intromovie could\xB4t be loaded... skipping",
+                         "SIMULATION started", "Loaded ", "SIMULATION ended\n",
+                         "Time in simloop:\t "};
+  size_t at = 0;
+  for (const char* line : order) {
+    size_t next = log.find(line, at);
+    EXPECT_NE(next, std::string::npos) << line << "\n" << log;
+    if (next != std::string::npos) at = next;
+  }
+  // The termination saved the settings.
+  EXPECT_EQ(ReadTestFile(install_ + "/dat/kvl2.cfg").size(), 2696u);
   // The launch folder's log got only the first line.
   EXPECT_EQ(ReadTestFile(launch_ + "/dat/kvl2.log"), "Log created....\n");
   // A second run starts the log afresh.
-  RunGame(config_, launch_);
-  EXPECT_EQ(InstallLog(), log);
+  RunGame(config_, launch_, install_ + "/dat/kvl2.log");
+  EXPECT_EQ(InstallLog().rfind("Log created....\ndat\\language.ini\n", 0), 0u);
+  EXPECT_EQ(InstallLog().find("SIMULATION ended", InstallLog().find("SIMULATION ended") + 1),
+            std::string::npos);
 }
 
 TEST_F(StartupEndToEnd, LanguageFileSelectsTheLanguage) {
@@ -78,11 +119,11 @@ TEST_F(StartupEndToEnd, LanguageFileSelectsTheLanguage) {
   };
   for (auto [file, line] : cases) {
     SetLanguageFile(file);
-    RunResult r = RunGame(config_, launch_);
+    RunResult r = RunGame(config_, launch_, install_ + "/dat/kvl2.log");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     std::string log = InstallLog();
     EXPECT_NE(log.find(std::string(file) + "\n" + line + "\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Start-up stops after"), std::string::npos) << log;
+    EXPECT_NE(log.find("SIMULATION started"), std::string::npos) << log;
   }
 }
 
@@ -114,7 +155,7 @@ TEST_F(StartupEndToEnd, BrokenLanguageFileIsFatal) {
             std::string::npos)
       << log;
   EXPECT_NE(r.out.find("[Fatal Error!] Error loading language file"), std::string::npos) << r.out;
-  EXPECT_EQ(log.find("Start-up stops after"), std::string::npos);
+  EXPECT_EQ(log.find("SIMULATION started"), std::string::npos);
 }
 
 }  // namespace

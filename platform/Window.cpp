@@ -1,0 +1,586 @@
+#include "platform/Window.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/Console.h"
+#include "platform/Cp1252.h"
+#include "platform/MessageQueue.h"
+#include "platform/WindowCursor.h"
+#include "platform/WindowState.h"
+
+namespace {
+std::atomic<std::thread::id> gPlatformThreadId{};
+bool gDestroying = false;  // main thread: WM_DESTROY is being sent
+
+bool EnvSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+// SDL's dummy driver when there is nothing to show on, or what there is
+// cannot be reached: the game must never wait for a display.
+bool StartVideo() {
+  if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+  std::string line = std::string("No display (") + SDL_GetError() + "): running without one";
+  PlatformLog(line.c_str());
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
+
+struct CreateRequest {
+  std::string titleUtf8;
+  uint32_t style;
+  int x, y, width, height;
+  std::promise<SDL_Window*> result;
+};
+
+SDL_Window* CreateSdlWindow(CreateRequest& req) {
+  PlatformState& p = Platform();
+  SDL_DisplayMode desktop;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+    p.screenWidth.store(desktop.w);
+    p.screenHeight.store(desktop.h);
+  }
+  int w = req.width == kScreenExtent ? p.screenWidth.load() : req.width;
+  int h = req.height == kScreenExtent ? p.screenHeight.load() : req.height;
+  int x = req.x == kDefaultWindowPosition ? SDL_WINDOWPOS_UNDEFINED : req.x;
+  int y = req.y == kDefaultWindowPosition ? SDL_WINDOWPOS_UNDEFINED : req.y;
+  uint32_t flags = SDL_WINDOW_HIDDEN;
+  if (req.style & kStylePopup) flags |= SDL_WINDOW_BORDERLESS;
+  SDL_Window* window = SDL_CreateWindow(req.titleUtf8.c_str(), x, y, w > 0 ? w : 1,
+                                        h > 0 ? h : 1, flags);
+  if (!window) return nullptr;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  p.renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!p.renderer) p.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!p.renderer) PlatformLog("No renderer for the window: frames are not shown");
+  SDL_StartTextInput();
+  SDL_ShowCursor(CursorShownWanted() ? SDL_ENABLE : SDL_DISABLE);
+  return window;
+}
+
+void DestroySdlWindow(SDL_Window* window) {
+  PlatformState& p = Platform();
+  if (p.texture) SDL_DestroyTexture(p.texture);
+  if (p.renderer) SDL_DestroyRenderer(p.renderer);
+  p.texture = nullptr;
+  p.renderer = nullptr;
+  p.textureWidth = p.textureHeight = 0;
+  p.modeWidth = p.modeHeight = 0;
+  p.buttons = 0;
+  p.minimised = false;
+  p.warpEchoPending = false;
+  if (window) SDL_DestroyWindow(window);
+}
+
+void RunTasks() {
+  PlatformState& p = Platform();
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard<std::mutex> lock(p.taskMutex);
+      if (p.tasks.empty()) return;
+      task = std::move(p.tasks.front());
+      p.tasks.pop_front();
+    }
+    task();
+  }
+}
+
+void PlatformMain(Thread& self, CreateRequest* req) {
+  PlatformState& p = Platform();
+  gPlatformThreadId.store(std::this_thread::get_id());
+  if (!StartVideo()) {
+    PlatformLog(SDL_GetError());
+    req->result.set_value(nullptr);
+    return;
+  }
+  PlatformWakeEvent();
+  // A wake left from an earlier window went with SDL's queue.
+  p.wakePending.store(false);
+  SDL_Window* window = CreateSdlWindow(*req);
+  if (!window) {
+    PlatformLog(SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    req->result.set_value(nullptr);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(p.taskMutex);
+    p.accepting = true;
+  }
+  req->result.set_value(window);  // req is gone after this
+
+  while (!self.StopRequested()) {
+    SDL_Event e;
+    // Waits for events rather than spinning; the timeout only bounds how
+    // late a stop request is seen.
+    if (SDL_WaitEventTimeout(&e, 100)) {
+      TranslateEvent(e);
+      while (SDL_PollEvent(&e)) TranslateEvent(e);
+    }
+    RunTasks();
+    bool dirty;
+    {
+      std::lock_guard<std::mutex> lock(p.frameMutex);
+      dirty = p.frameDirty;
+    }
+    if (dirty) PresentNow();
+  }
+
+  {
+    std::lock_guard<std::mutex> lock(p.taskMutex);
+    p.accepting = false;
+  }
+  RunTasks();
+  DestroySdlWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  {
+    std::lock_guard<std::mutex> lock(p.syncMutex);
+    p.syncDone = p.syncRequested;
+  }
+  p.syncSignal.notify_all();
+  gPlatformThreadId.store(std::thread::id{});
+}
+
+void SendActivation(WindowHandle window) {
+  PlatformState& p = Platform();
+  if (!p.appActive.exchange(true)) {
+    SendMessage(window, WM_ACTIVATEAPP, 1, 0);
+    SendMessage(window, WM_ACTIVATE, WA_ACTIVE, 0);
+  }
+  if (!p.hasFocus.exchange(true)) SendMessage(window, WM_SETFOCUS, 0, 0);
+}
+
+void SendDeactivation(WindowHandle window) {
+  PlatformState& p = Platform();
+  if (p.appActive.exchange(false)) {
+    SendMessage(window, WM_ACTIVATE, WA_INACTIVE, 0);
+    SendMessage(window, WM_ACTIVATEAPP, 0, 0);
+  }
+  if (p.hasFocus.exchange(false)) SendMessage(window, WM_KILLFOCUS, 0, 0);
+}
+}  // namespace
+
+PlatformState& Platform() {
+  static PlatformState state;
+  return state;
+}
+
+uint32_t PlatformWakeEvent() {
+  static const uint32_t type = SDL_RegisterEvents(1);
+  return type;
+}
+
+void WakePlatformThread() {
+  PlatformState& p = Platform();
+  if (p.wakePending.exchange(true)) return;
+  SDL_Event e{};
+  e.type = PlatformWakeEvent();
+  e.user.code = 0;
+  if (SDL_PushEvent(&e) <= 0) p.wakePending.store(false);
+}
+
+bool RunOnPlatformThread(std::function<void()> fn, bool wait) {
+  PlatformState& p = Platform();
+  if (std::this_thread::get_id() == gPlatformThreadId.load()) {
+    fn();
+    return true;
+  }
+  std::shared_ptr<std::promise<void>> done;
+  std::future<void> finished;
+  if (wait) {
+    done = std::make_shared<std::promise<void>>();
+    finished = done->get_future();
+  }
+  {
+    std::lock_guard<std::mutex> lock(p.taskMutex);
+    if (!p.accepting) return false;
+    p.tasks.push_back([fn = std::move(fn), done] {
+      fn();
+      if (done) done->set_value();
+    });
+  }
+  WakePlatformThread();
+  if (wait) finished.wait();
+  return true;
+}
+
+WindowHandle CreatePlatformWindow(const WindowClassDesc& windowClass, const char* titleCp1252,
+                                  uint32_t style, int x, int y, int width, int height) {
+  PlatformState& p = Platform();
+  if (p.running.load()) return nullptr;
+  p.thread.Join();  // a thread that failed to start a window has ended
+  CreateRequest req;
+  req.titleUtf8 = Cp1252ToUtf8(titleCp1252 ? titleCp1252 : "");
+  req.style = style;
+  req.x = x;
+  req.y = y;
+  req.width = width;
+  req.height = height;
+  std::future<SDL_Window*> created = req.result.get_future();
+  if (!p.thread.Start([&req](Thread& self) { PlatformMain(self, &req); })) return nullptr;
+  SDL_Window* window = created.get();
+  if (!window) {
+    p.thread.Join();
+    return nullptr;
+  }
+  ClearMessageQueue();
+  p.hasFocus.store(false);
+  p.appActive.store(false);
+  p.paintPending.store(false);
+  p.proc.store(windowClass.proc);
+  p.doubleClicks.store(windowClass.doubleClicks);
+  p.window.store(window);
+  p.running.store(true);
+  if (style & kStyleVisible) ShowPlatformWindow(window, SW_SHOW);
+  return window;
+}
+
+void DestroyPlatformWindow(WindowHandle window) {
+  PlatformState& p = Platform();
+  if (!IsPlatformWindow(window) || gDestroying) return;
+  gDestroying = true;
+  SendMessage(window, WM_DESTROY, 0, 0);
+  p.window.store(nullptr);
+  p.proc.store(nullptr);
+  p.running.store(false);
+  p.thread.RequestStop();
+  WakePlatformThread();
+  p.thread.Join();
+  p.hasFocus.store(false);
+  p.appActive.store(false);
+  p.paintPending.store(false);
+  {
+    std::lock_guard<std::mutex> lock(p.frameMutex);
+    p.frame.clear();
+    p.frameDirty = false;
+  }
+  gDestroying = false;
+}
+
+bool IsPlatformWindow(WindowHandle window) {
+  return window && window == Platform().window.load();
+}
+
+WindowHandle GetActivePlatformWindow() { return Platform().window.load(); }
+
+void ShowPlatformWindow(WindowHandle window, int showCommand) {
+  if (!IsPlatformWindow(window)) return;
+  SDL_Window* w = static_cast<SDL_Window*>(window);
+  if (showCommand == SW_HIDE) {
+    RunOnPlatformThread([w] { SDL_HideWindow(w); }, true);
+    SendDeactivation(window);
+    return;
+  }
+  bool minimised = showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED;
+  RunOnPlatformThread(
+      [w, minimised] {
+        SDL_ShowWindow(w);
+        if (minimised) {
+          SDL_MinimizeWindow(w);
+        } else {
+          SDL_RaiseWindow(w);
+        }
+      },
+      true);
+  Platform().paintPending.store(true);
+  if (!minimised) SendActivation(window);
+}
+
+void SetPlatformFocus(WindowHandle window) {
+  if (!IsPlatformWindow(window)) return;
+  SDL_Window* w = static_cast<SDL_Window*>(window);
+  RunOnPlatformThread([w] { SDL_RaiseWindow(w); }, false);
+  if (!Platform().hasFocus.exchange(true)) SendMessage(window, WM_SETFOCUS, 0, 0);
+}
+
+void UpdatePlatformWindow(WindowHandle window) {
+  if (!IsPlatformWindow(window)) return;
+  if (Platform().paintPending.load()) SendMessage(window, WM_PAINT, 0, 0);
+}
+
+void InvalidatePlatformWindow(WindowHandle window) {
+  if (!IsPlatformWindow(window)) return;
+  if (!Platform().paintPending.exchange(true)) PostMessage(window, WM_PAINT, 0, 0);
+}
+
+void BeginPaint(WindowHandle window) {
+  if (IsPlatformWindow(window)) Platform().paintPending.store(false);
+}
+
+void EndPaint(WindowHandle) {}
+
+intptr_t SendMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  if (!IsPlatformWindow(window)) return 0;
+  WindowProc proc = Platform().proc.load();
+  return proc ? proc(window, message, wParam, lParam) : 0;
+}
+
+intptr_t DispatchMessage(const WindowMessage& m) {
+  // A queued paint that an update has already served is dropped, as the
+  // system drops a validated window's paint.
+  if (m.message == WM_PAINT && !Platform().paintPending.load()) return 0;
+  return SendMessage(m.window, m.message, m.wParam, m.lParam);
+}
+
+intptr_t DefWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
+                       intptr_t lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      DestroyPlatformWindow(window);
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(window, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_PAINT:
+      BeginPaint(window);
+      EndPaint(window);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void GetScreenSize(int* width, int* height) {
+  if (width) *width = Platform().screenWidth.load();
+  if (height) *height = Platform().screenHeight.load();
+}
+
+PresentRect AspectFitRect(int frameW, int frameH, int outW, int outH) {
+  PresentRect r;
+  if (frameW <= 0 || frameH <= 0 || outW <= 0 || outH <= 0) return r;
+  int64_t fw = frameW, fh = frameH, ow = outW, oh = outH;
+  if (ow * fh <= oh * fw) {
+    r.w = outW;
+    r.h = static_cast<int>(ow * fh / fw);
+  } else {
+    r.h = outH;
+    r.w = static_cast<int>(oh * fw / fh);
+  }
+  r.x = (outW - r.w) / 2;
+  r.y = (outH - r.h) / 2;
+  return r;
+}
+
+int SetPresentationMode(int width, int height, PixelFormat format) {
+  SDL_Window* w = Platform().window.load();
+  if (!w || width <= 0 || height <= 0) return 0;
+  bool ok = RunOnPlatformThread(
+      [w, width, height] {
+        PlatformState& p = Platform();
+        p.modeWidth = width;
+        p.modeHeight = height;
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        PresentNow();
+      },
+      true);
+  (void)format;  // the texture follows each frame's own format
+  return ok ? 1 : 0;
+}
+
+void ClearPresentationMode() {
+  SDL_Window* w = Platform().window.load();
+  if (!w) return;
+  RunOnPlatformThread(
+      [w] {
+        PlatformState& p = Platform();
+        p.modeWidth = p.modeHeight = 0;
+        SDL_SetWindowFullscreen(w, 0);
+        if (p.texture) SDL_DestroyTexture(p.texture);
+        p.texture = nullptr;
+        p.textureWidth = p.textureHeight = 0;
+        {
+          std::lock_guard<std::mutex> lock(p.frameMutex);
+          p.frameDirty = false;
+        }
+        PresentNow();
+      },
+      true);
+}
+
+void PresentFrame(const void* pixels, int pitch, int width, int height, PixelFormat format) {
+  PlatformState& p = Platform();
+  if (!p.running.load() || !pixels || width <= 0 || height <= 0) return;
+  int row = width * BytesPerPixel(format);
+  if (pitch < row) return;
+  {
+    std::lock_guard<std::mutex> lock(p.frameMutex);
+    p.frame.resize(static_cast<size_t>(row) * height);
+    const uint8_t* from = static_cast<const uint8_t*>(pixels);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(p.frame.data() + static_cast<size_t>(y) * row,
+                  from + static_cast<size_t>(y) * pitch, row);
+    p.frameWidth = width;
+    p.frameHeight = height;
+    p.framePitch = row;
+    p.frameFormat = format;
+    p.frameDirty = true;
+  }
+  WakePlatformThread();
+}
+
+namespace {
+uint32_t SdlFormat(PixelFormat f) {
+  switch (f) {
+    case PixelFormat::Rgb565: return SDL_PIXELFORMAT_RGB565;
+    case PixelFormat::Rgb555: return SDL_PIXELFORMAT_RGB555;
+    default: return SDL_PIXELFORMAT_RGB888;
+  }
+}
+
+void DrawFrame() {
+  PlatformState& p = Platform();
+  SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(p.renderer);
+  if (!p.texture) return;
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(p.renderer, &ow, &oh);
+  PresentRect r = AspectFitRect(p.textureWidth, p.textureHeight, ow, oh);
+  SDL_Rect dst{r.x, r.y, r.w, r.h};
+  SDL_RenderCopy(p.renderer, p.texture, nullptr, &dst);
+}
+}  // namespace
+
+void PresentNow() {
+  PlatformState& p = Platform();
+  if (!p.renderer) {
+    std::lock_guard<std::mutex> lock(p.frameMutex);
+    p.frameDirty = false;
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(p.frameMutex);
+    if (p.frameDirty) {
+      p.frameDirty = false;
+      if (!p.texture || p.textureWidth != p.frameWidth || p.textureHeight != p.frameHeight ||
+          p.textureFormat != p.frameFormat) {
+        if (p.texture) SDL_DestroyTexture(p.texture);
+        p.texture = SDL_CreateTexture(p.renderer, SdlFormat(p.frameFormat),
+                                      SDL_TEXTUREACCESS_STREAMING, p.frameWidth, p.frameHeight);
+        p.textureWidth = p.texture ? p.frameWidth : 0;
+        p.textureHeight = p.texture ? p.frameHeight : 0;
+        p.textureFormat = p.frameFormat;
+      }
+      if (p.texture) SDL_UpdateTexture(p.texture, nullptr, p.frame.data(), p.framePitch);
+    }
+  }
+  DrawFrame();
+  SDL_RenderPresent(p.renderer);
+}
+
+void WindowToMode(int wx, int wy, int* mx, int* my) {
+  PlatformState& p = Platform();
+  SDL_Window* w = p.window.load();
+  if (!w || p.modeWidth <= 0 || p.modeHeight <= 0) {
+    *mx = wx;
+    *my = wy;
+    return;
+  }
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w, &ww, &wh);
+  PresentRect r = AspectFitRect(p.modeWidth, p.modeHeight, ww, wh);
+  if (r.w <= 0 || r.h <= 0) {
+    *mx = *my = 0;
+    return;
+  }
+  // The bars belong to the nearest edge: the cursor never leaves the mode.
+  int64_t x = (int64_t(wx) - r.x) * p.modeWidth / r.w;
+  int64_t y = (int64_t(wy) - r.y) * p.modeHeight / r.h;
+  *mx = static_cast<int>(x < 0 ? 0 : x >= p.modeWidth ? p.modeWidth - 1 : x);
+  *my = static_cast<int>(y < 0 ? 0 : y >= p.modeHeight ? p.modeHeight - 1 : y);
+}
+
+void ModeToWindow(int mx, int my, int* wx, int* wy) {
+  PlatformState& p = Platform();
+  SDL_Window* w = p.window.load();
+  if (!w || p.modeWidth <= 0 || p.modeHeight <= 0) {
+    *wx = mx;
+    *wy = my;
+    return;
+  }
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w, &ww, &wh);
+  PresentRect r = AspectFitRect(p.modeWidth, p.modeHeight, ww, wh);
+  // The first window pixel that maps back onto the mode pixel.
+  *wx = r.x + static_cast<int>((int64_t(mx) * r.w + p.modeWidth - 1) / p.modeWidth);
+  *wy = r.y + static_cast<int>((int64_t(my) * r.h + p.modeHeight - 1) / p.modeHeight);
+}
+
+bool PlatformWarpCursor(int x, int y) {
+  return RunOnPlatformThread(
+      [x, y] {
+        PlatformState& p = Platform();
+        SDL_Window* w = p.window.load();
+        if (w) {
+          int wx, wy;
+          ModeToWindow(x, y, &wx, &wy);
+          p.warpEchoPending = true;
+          p.warpEchoX = wx;
+          p.warpEchoY = wy;
+          SDL_WarpMouseInWindow(w, wx, wy);
+        }
+        NoteCursorWarpDone();
+      },
+      false);
+}
+
+void PlatformShowCursor(bool visible) {
+  RunOnPlatformThread([visible] { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }, false);
+}
+
+bool SyncPlatformThread(int timeoutMs) {
+  PlatformState& p = Platform();
+  if (!p.running.load()) return false;
+  uint64_t n;
+  {
+    std::lock_guard<std::mutex> lock(p.syncMutex);
+    n = ++p.syncRequested;
+  }
+  SDL_Event e{};
+  e.type = PlatformWakeEvent();
+  e.user.code = 1;
+  e.user.data1 = reinterpret_cast<void*>(static_cast<uintptr_t>(n));
+  if (SDL_PushEvent(&e) <= 0) return false;
+  std::unique_lock<std::mutex> lock(p.syncMutex);
+  return p.syncSignal.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return p.syncDone >= n; });
+}
+
+uint32_t PlatformWindowId() {
+  SDL_Window* w = Platform().window.load();
+  return w ? SDL_GetWindowID(w) : 0;
+}
+
+int CapturePresentedImage(std::vector<uint32_t>& pixels, int* width, int* height) {
+  int ok = 0;
+  RunOnPlatformThread(
+      [&] {
+        PlatformState& p = Platform();
+        if (!p.renderer) return;
+        PresentNow();
+        // Read what was just drawn, before it is presented again.
+        DrawFrame();
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(p.renderer, &ow, &oh);
+        if (ow <= 0 || oh <= 0) return;
+        pixels.assign(static_cast<size_t>(ow) * oh, 0);
+        if (SDL_RenderReadPixels(p.renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(),
+                                 ow * 4) != 0)
+          return;
+        for (uint32_t& v : pixels) v &= 0xFFFFFF;
+        SDL_RenderPresent(p.renderer);
+        if (width) *width = ow;
+        if (height) *height = oh;
+        ok = 1;
+      },
+      true);
+  return ok;
+}
