@@ -1,9 +1,12 @@
 #include "engine/Display.h"
 
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
 #include "engine/Log.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
@@ -141,10 +144,25 @@ std::unique_ptr<DisplaySurface> Display::CreateSurface(int width, int height, ui
   return s;
 }
 
+namespace {
+// A flip waits for the display's next refresh; with no refresh to wait for
+// it keeps to 60 a second, so the menus do not spin a core.
+constexpr int kRefreshMs = 16;
+std::atomic<uint32_t> gLastFlipTick{0};
+
+void WaitForRefresh() {
+  uint32_t now = GetTickCount();
+  int32_t since = TickDelta(now, gLastFlipTick.load());
+  if (since >= 0 && since < kRefreshMs) SleepMs(static_cast<uint32_t>(kRefreshMs - since));
+  gLastFlipTick.store(GetTickCount());
+}
+}  // namespace
+
 void Display::Flip() {
   if (!primary_) return;
   RestoreIfLost(primary_.get());
   RestoreIfLost(backBuffer_);
+  WaitForRefresh();
   if (primary_->Flip() == kSurfaceLost) primary_->Restore();
 }
 

@@ -96,7 +96,7 @@ class Display {
   std::vector<DisplayModeInfo> modes_;
   int chosenMode_ = -1;
   std::unique_ptr<DisplayDevice> directDraw_;
-  DisplayDevice* directDraw2_ = nullptr;  // the same device, as the spec's second interface
+  DisplayDevice* directDraw2_ = nullptr;  // the same device through its second interface
   std::unique_ptr<DisplaySurface> primary_;
   DisplaySurface* backBuffer_ = nullptr;  // attached to the primary
   std::unique_ptr<DisplaySurface> workSurface_;

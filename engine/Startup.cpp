@@ -136,7 +136,7 @@ RenderDeviceOptions RenderOptionsForPlay() {
 // A start-up failure with the display up: restore it, hide the window, box.
 void ScreenModeFailure() {
   const char* text = gLanguage.Text(TXT_CouldNotSetScreenModeMsg);
-  if (gDisplay) gDisplay->Release();
+  ReleaseDisplayObjects();
   ShowCursor(true);
   if (gWindowHandle) ShowPlatformWindow(gWindowHandle, SW_HIDE);
   if (MessageBox(nullptr, text, "Error", MB_YESNO) != IDYES) Log(text);
@@ -163,7 +163,7 @@ const char* GetInstallDir() {
 
 void FatalError(const char* message) {
   gLoadingThread.StopAndJoin();
-  if (gDisplay) gDisplay->Release();
+  ReleaseDisplayObjects();
   if (gWindowHandle) {
     ShowPlatformWindow(gWindowHandle, SW_HIDE);
     UpdatePlatformWindow(gWindowHandle);
@@ -262,10 +262,7 @@ int WinMain() {
     return 0;
   }
 
-  gDirectDraw = gDisplay->GetDirectDraw();
-  gDirectDraw2 = gDisplay->GetDirectDraw2();
-  gPrimarySurface = gDisplay->GetPrimary();
-  gBackBuffer = gDisplay->GetBackBuffer();
+  KeepDisplayObjects();
 
   // 7. A black screen and the menu origin.
   gDisplay->ClearPrimary();

@@ -10,11 +10,8 @@
 #include "platform/Console.h"
 #include "platform/Cp1252.h"
 
-#if __has_include(<ft2build.h>)
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#define KVL2_HAVE_FREETYPE 1
-#endif
 
 namespace {
 constexpr char kLiberation[] = "/usr/share/fonts/truetype/liberation/";
@@ -67,7 +64,6 @@ struct TextFont::Impl {
   int ascent = 0;
   mutable std::mutex mutex;  // the face and the cache
   mutable std::array<Glyph, 256> glyphs;
-#ifdef KVL2_HAVE_FREETYPE
   FT_Library library = nullptr;
   FT_Face face = nullptr;
 
@@ -100,9 +96,6 @@ struct TextFont::Impl {
     }
     return g;
   }
-#else
-  const Glyph& GlyphOf(unsigned char c) const { return glyphs[c]; }
-#endif
 };
 
 TextFont::TextFont(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -110,7 +103,6 @@ TextFont::~TextFont() = default;
 
 std::unique_ptr<TextFont> TextFont::Create(const char* face, int height, int weight) {
   if (height <= 0 || height > 1024) return nullptr;
-#ifdef KVL2_HAVE_FREETYPE
   auto impl = std::make_unique<Impl>();
   if (FT_Init_FreeType(&impl->library) != 0) return nullptr;
   for (const std::string& file : FontFiles(face, weight >= 600)) {
@@ -134,12 +126,6 @@ std::unique_ptr<TextFont> TextFont::Create(const char* face, int height, int wei
                              : height;
   impl->ascent = ascent < 0 ? 0 : ascent > height ? height : ascent;
   return std::unique_ptr<TextFont>(new TextFont(std::move(impl)));
-#else
-  (void)face;
-  (void)weight;
-  PlatformLog("Built without FreeType: no text");
-  return nullptr;
-#endif
 }
 
 int TextFont::Height() const { return impl_->height; }

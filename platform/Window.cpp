@@ -94,8 +94,14 @@ void RunTasks() {
   }
 }
 
+// SDL keeps per-thread data (its error text) for threads it did not start.
+struct SdlThreadData {
+  ~SdlThreadData() { SDL_TLSCleanup(); }
+};
+
 void PlatformMain(Thread& self, CreateRequest* req) {
   PlatformState& p = Platform();
+  SdlThreadData threadData;
   gPlatformThreadId.store(std::this_thread::get_id());
   if (!StartVideo()) {
     PlatformLog(SDL_GetError());
