@@ -144,8 +144,32 @@ void BM_SmallTriangles565(benchmark::State& state) {
                                                 benchmark::Counter::kIsRate);
 }
 
+// The fade of a frame: a full-screen, untextured, half-transparent quad
+// blended source alpha / inverse source alpha without depth writes.
+void BM_Fade565(benchmark::State& state) {
+  RenderDeviceOptions opt;
+  opt.bandThreads = int(state.range(0));
+  RenderDevice dev(opt);
+  std::vector<uint16_t> px(size_t(kW) * kH, 0x7BEF);
+  dev.SetTarget({px.data(), kW * 2, kW, kH, PixelFormat::Rgb565});
+  dev.SetBlend(true, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
+  dev.SetDepthWrite(false);
+  RenderVertex q[4] = {{0, 0, 1, 1, 0x7F000000, 0, 0, 0},
+                       {0, float(kH), 1, 1, 0x7F000000, 0, 0, 0},
+                       {float(kW), float(kH), 1, 1, 0x7F000000, 0, 0, 0},
+                       {float(kW), 0, 1, 1, 0x7F000000, 0, 0, 0}};
+  dev.ResetCounters();
+  for (auto _ : state) {
+    dev.DrawTriangleFan(q, 4);
+    dev.EndScene();
+  }
+  state.counters["Mpixel/s"] = benchmark::Counter(double(dev.Counters().pixels) / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Fade565)->Arg(1)->Arg(8)->UseRealTime();
 BENCHMARK(BM_Fill565)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 BENCHMARK(BM_Fill565KeyFogSpecular)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 BENCHMARK(BM_Fill8888)->Arg(1)->Arg(8)->UseRealTime();

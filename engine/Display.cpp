@@ -1,6 +1,5 @@
 #include "engine/Display.h"
 
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +16,7 @@
 namespace {
 
 constexpr int kMaxBandThreads = 16;
+constexpr int kMaxTargetSide = 8192;
 
 const TextureFormatDesc kFormats[] = {
     {TextureFormat::Palette8, kTexFmtPalette8, 8, 0, 0, 0, 0},
@@ -34,7 +38,15 @@ uint32_t KeyBits(TextureFormat f) {
   }
 }
 
-// Band threads: band 0 runs on the caller, band i on worker i - 1.
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Band threads: band 0 runs on the caller, band i on worker i - 1. A flush
+// is short and frequent, so workers spin a little before they sleep, and
+// the caller spins for the others to finish.
 class BandPool {
  public:
   ~BandPool() { Resize(1); }
@@ -44,14 +56,14 @@ class BandPool {
     if (int(workers_.size()) == want) return;
     {
       std::lock_guard<std::mutex> lock(m_);
-      stop_ = true;
-      ++gen_;
+      stop_.store(true);
+      gen_.fetch_add(1);
     }
     cv_.notify_all();
     for (auto& w : workers_) w.join();
     workers_.clear();
-    stop_ = false;
-    uint64_t gen = gen_;
+    stop_.store(false);
+    uint64_t gen = gen_.load();
     for (int i = 0; i < want; ++i) workers_.emplace_back([this, i, gen] { Work(i + 1, gen); });
   }
 
@@ -60,44 +72,53 @@ class BandPool {
       job(0);
       return;
     }
+    job_ = &job;
+    pending_.store(int(workers_.size()));
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(m_);
-      job_ = &job;
-      pending_ = int(workers_.size());
-      ++gen_;
+      gen_.fetch_add(1, std::memory_order_release);
+      wake = sleepers_ > 0;
     }
-    cv_.notify_all();
+    if (wake) cv_.notify_all();
     job(0);
-    std::unique_lock<std::mutex> lock(m_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    for (int spins = 0; pending_.load(std::memory_order_acquire) != 0; ++spins) {
+      if (spins < 20000)
+        CpuRelax();
+      else
+        std::this_thread::yield();
+    }
     job_ = nullptr;
   }
 
  private:
   void Work(int band, uint64_t seen) {
     for (;;) {
-      const std::function<void(int)>* job;
-      {
-        std::unique_lock<std::mutex> lock(m_);
-        cv_.wait(lock, [&] { return gen_ != seen; });
-        seen = gen_;
-        if (stop_) return;
-        job = job_;
+      auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+      for (int spins = 0; gen_.load(std::memory_order_acquire) == seen; ++spins) {
+        CpuRelax();
+        if ((spins & 63) == 63 && std::chrono::steady_clock::now() > until) {
+          std::unique_lock<std::mutex> lock(m_);
+          ++sleepers_;
+          cv_.wait(lock, [&] { return gen_.load() != seen; });
+          --sleepers_;
+          break;
+        }
       }
-      (*job)(band);
-      {
-        std::lock_guard<std::mutex> lock(m_);
-        if (--pending_ == 0) done_.notify_one();
-      }
+      seen = gen_.load(std::memory_order_acquire);
+      if (stop_.load()) return;
+      (*job_)(band);
+      pending_.fetch_sub(1, std::memory_order_release);
     }
   }
 
   std::vector<std::thread> workers_;
   std::mutex m_;
-  std::condition_variable cv_, done_;
-  uint64_t gen_ = 0;
-  int pending_ = 0;
-  bool stop_ = false;
+  std::condition_variable cv_;
+  std::atomic<uint64_t> gen_{0};
+  std::atomic<int> pending_{0};
+  std::atomic<bool> stop_{false};
+  int sleepers_ = 0;  // guarded by m_
   const std::function<void(int)>* job_ = nullptr;
 };
 
@@ -243,13 +264,22 @@ int RenderDevice::SetTarget(const RenderTargetView& v) {
     impl_->view = {};
     return 0;
   }
-  impl_->view = v;
-  impl_->hasTarget = true;
   if (v.width != impl_->depthW || v.height != impl_->depthH) {
-    impl_->depth.assign(size_t(v.width) * size_t(v.height), 0.0f);
+    impl_->hasTarget = false;
+    impl_->view = {};
+    impl_->depth.clear();
+    impl_->depthW = impl_->depthH = 0;
+    if (v.width > kMaxTargetSide || v.height > kMaxTargetSide) return 0;
+    try {
+      impl_->depth.assign(size_t(v.width) * size_t(v.height), 0.0f);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
     impl_->depthW = v.width;
     impl_->depthH = v.height;
   }
+  impl_->view = v;
+  impl_->hasTarget = true;
   return 1;
 }
 

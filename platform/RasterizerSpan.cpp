@@ -590,6 +590,57 @@ KVL2_AVX2 inline __m128i Narrow8(__m256i a) {
   return _mm256_castsi256_si128(_mm256_permute4x64_epi64(p, _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
+KVL2_AVX2 inline __m256i Bits8(__m256i v, int right, int mask) {
+  return _mm256_and_si256(_mm256_srli_epi32(v, right), _mm256_set1_epi32(mask));
+}
+
+// Eight target pixels as 0x00RRGGBB, channels widened as UnpackRgb does.
+template <PixelFormat F>
+KVL2_AVX2 inline __m256i LoadDest8(const uint8_t* p) {
+  if constexpr (F == PixelFormat::Xrgb8888) {
+    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                            _mm256_set1_epi32(0x00FFFFFF));
+  } else {
+    __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    __m256i b = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi32(v, 3), _mm256_set1_epi32(0xF8)),
+                                Bits8(v, 2, 0x07));
+    __m256i r, g;
+    if constexpr (F == PixelFormat::Rgb565) {
+      r = _mm256_or_si256(Bits8(v, 8, 0xF8), Bits8(v, 13, 0x07));
+      g = _mm256_or_si256(Bits8(v, 3, 0xFC), Bits8(v, 9, 0x03));
+    } else {
+      r = _mm256_or_si256(Bits8(v, 7, 0xF8), Bits8(v, 12, 0x07));
+      g = _mm256_or_si256(Bits8(v, 2, 0xF8), Bits8(v, 7, 0x07));
+    }
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
+  }
+}
+
+// Blend factors as 16-bit weights 0..256 for colour lanes `s` (B, G, R, A
+// per pixel) and the alpha weights `aw`.
+KVL2_AVX2 inline __m256i Factor16(BlendFactor f, __m256i s, __m256i aw) {
+  const __m256i c256 = _mm256_set1_epi16(256);
+  switch (f) {
+    case BlendFactor::Zero: return _mm256_setzero_si256();
+    case BlendFactor::One: return c256;
+    case BlendFactor::SrcAlpha: return aw;
+    case BlendFactor::InvSrcAlpha: return _mm256_sub_epi16(c256, aw);
+    case BlendFactor::InvSrcColour:
+      return _mm256_sub_epi16(c256, _mm256_add_epi16(s, _mm256_srli_epi16(s, 7)));
+  }
+  return c256;
+}
+
+// min(255, (s Fs + d Fd) >> 8): the saturating add stops at 65535, which
+// shifts to 255.
+KVL2_AVX2 inline __m256i Blend16(const SpanCtx& c, __m256i s, __m256i d) {
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
+  __m256i aw = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
+  __m256i fs = Factor16(c.src, s, aw), fd = Factor16(c.dst, s, aw);
+  return _mm256_srli_epi16(
+      _mm256_adds_epu16(_mm256_mullo_epi16(s, fs), _mm256_mullo_epi16(d, fd)), 8);
+}
+
 template <PixelFormat F, bool kTex, bool kBlend>
 KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow,
                              int y, int x, int k, int valid, __m256i u, __m256i v) {
@@ -699,12 +750,20 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
       shi = Lerp16x(fogc, shi, wB, _mm256_sub_epi16(c256, wB));
     }
   }
+  // Pixels are read (to blend) or read and written back (16-bit stores)
+  // eight at a time, which must stay inside the row: other bands own the
+  // other rows.
+  const bool rowEnd = (kBlend || F != PixelFormat::Xrgb8888) && x + 8 > c.targetW;
+  if constexpr (kBlend) {
+    if (!rowEnd) {
+      __m256i d = LoadDest8<F>(prow + size_t(x) * (F == PixelFormat::Xrgb8888 ? 4 : 2));
+      slo = Blend16(c, slo, _mm256_unpacklo_epi8(d, zero));
+      shi = Blend16(c, shi, _mm256_unpackhi_epi8(d, zero));
+    }
+  }
   __m256i col = _mm256_packus_epi16(slo, shi);  // eight 0xAARRGGBB in order
 
-  // 16-bit pixels are stored by reading and writing back eight, which must
-  // stay inside the row (other bands own the other rows).
-  const bool rowEnd = F != PixelFormat::Xrgb8888 && x + 8 > c.targetW;
-  if (kBlend || rowEnd) {
+  if (rowEnd) {
     alignas(32) uint32_t argb[8];
     alignas(32) float zz[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(argb), col);
@@ -818,18 +877,16 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
     if constexpr (kTex) {
       // End points: offsets from the span start of each segment's first
       // pixel, and of the pixel after the last segment.
-      alignas(16) float off[kChunk + 4] = {};
-      alignas(16) float il[kChunk + 4] = {};
-      int end = x;
-      for (; end < xe && count < kChunk; ++count) {
-        int len = xe - end < kSegment ? xe - end : kSegment;
-        seg[count].x = end;
+      // End point i lies at min(x + 16 i, xe).
+      float il[kChunk];
+      for (int at = x; at < xe && count < kChunk; ++count) {
+        int len = xe - at < kSegment ? xe - at : kSegment;
+        seg[count].x = at;
         seg[count].len = len;
-        off[count] = float(end - xs);
         il[count] = kInvLen[len];
-        end += len;
+        at += len;
       }
-      off[count] = float(end - xs);  // the lanes after it are not used
+      const float first = float(x - xs), last = float(seg[count - 1].x + seg[count - 1].len - xs);
       alignas(16) float eu[kChunk + 4], ev[kChunk + 4];
       alignas(16) int32_t fu[kChunk + 4], fv[kChunk + 4];
       const float bq = t.a0[kAttrQ] + t.dady[kAttrQ] * py;
@@ -837,7 +894,10 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
       const float bv = t.a0[kAttrVq] + t.dady[kAttrVq] * py;
 #if KVL2_RASTER_SSE2
       for (int i = 0; i <= count; i += 4) {
-        const __m128 o = _mm_add_ps(_mm_set1_ps(px), _mm_load_ps(off + i));
+        const __m128 at = _mm_add_ps(_mm_set1_ps(first),
+                                     _mm_mul_ps(_mm_set_ps(float(i + 3), float(i + 2), float(i + 1), float(i)),
+                                                _mm_set1_ps(float(kSegment))));
+        const __m128 o = _mm_add_ps(_mm_set1_ps(px), _mm_min_ps(at, _mm_set1_ps(last)));
         __m128 q = _mm_add_ps(_mm_set1_ps(bq), _mm_mul_ps(_mm_set1_ps(t.dadx[kAttrQ]), o));
         const __m128 uq = _mm_add_ps(_mm_set1_ps(bu), _mm_mul_ps(_mm_set1_ps(t.dadx[kAttrUq]), o));
         const __m128 vq = _mm_add_ps(_mm_set1_ps(bv), _mm_mul_ps(_mm_set1_ps(t.dadx[kAttrVq]), o));
@@ -856,7 +916,8 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
       }
 #else
       for (int i = 0; i <= count; ++i) {
-        const float o = px + off[i];
+        const float at = first + float(i) * float(kSegment);
+        const float o = px + (at < last ? at : last);
         float q = bq + t.dadx[kAttrQ] * o;
         const float uq = bu + t.dadx[kAttrUq] * o, vq = bv + t.dadx[kAttrVq] * o;
         if (!(q > 1e-30f)) q = 1e-30f;

@@ -120,8 +120,9 @@ class RenderDevice {
 
   // Binds the target (flushing queued work first). The depth buffer follows
   // the target's size; it is cleared to 0 (farthest) when the size changes.
-  // Returns 0 for a null view, a size <= 0, or a pitch too small for the row
-  // or not a whole number of pixels.
+  // Returns 0 (and has no target) for a null view, a size <= 0 or above
+  // 8192, a pitch too small for the row or not a whole number of pixels, or
+  // when the depth buffer cannot be had.
   int SetTarget(const RenderTargetView& view);
   // Flushes and forgets the target; nothing is drawn until the next SetTarget.
   void ClearTarget();

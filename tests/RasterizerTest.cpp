@@ -779,6 +779,7 @@ TEST(Rasterizer, TargetsAreChecked) {
   EXPECT_EQ(dev.SetTarget({mem.data(), 127, 64, 64, PixelFormat::Rgb565}), 0);
   EXPECT_EQ(dev.SetTarget({mem.data(), 255, 64, 64, PixelFormat::Xrgb8888}), 0);
   EXPECT_EQ(dev.SetTarget({mem.data(), 128, 0, 64, PixelFormat::Rgb565}), 0);
+  EXPECT_EQ(dev.SetTarget({mem.data(), 1 << 20, 1 << 17, 2, PixelFormat::Xrgb8888}), 0);
   RenderVertex t[3] = {V(0, 0, 0.5f), V(0, 9, 0.5f), V(9, 9, 0.5f)};
   dev.DrawTriangleFan(t, 3);  // no target: dropped
   dev.Finish();

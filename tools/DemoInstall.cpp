@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/DemoFonts.h"
 #include "tools/DemoSounds.h"
 #include "tools/LanguageTexts.h"
 #include "tools/PackWriter.h"
@@ -68,5 +69,6 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
     return false;
   }
   if (!GenerateDemoSounds(dirName, error)) return false;
+  if (!GenerateDemoFonts(dirName, error)) return false;
   return true;
 }
