@@ -11,6 +11,7 @@
 #include "engine/Keyboard.h"
 #include "engine/Log.h"
 #include "engine/RawInput.h"
+#include "frontend/MousePointer.h"
 #include "frontend/Screens.h"
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
@@ -165,7 +166,8 @@ void DrawFrontEnd() {
     int r = DrawIntroPicture(gMenuOriginX, gMenuOriginY);
     if (display) display->Flip();
     if (gKeyboard) gKeyboard->Poll();
-    if (EscapeDown() || r == 0) {
+    bool click = gMousePointer && gMousePointer->IsLeftButtonDown();
+    if (click || EscapeDown() || r == 0) {
       if (gIntroMovieLoaded) {
         gPreviousGameState = GameState::IntroPicture;
         gGameState = GameState::IntroMovie;
@@ -179,7 +181,8 @@ void DrawFrontEnd() {
     int r = RenderIntroMovie();
     if (display) display->Flip();
     if (gKeyboard) gKeyboard->Poll();
-    if (EscapeDown() || r == 0) {
+    bool click = gMousePointer && gMousePointer->IsLeftButtonDown();
+    if (click || EscapeDown() || r == 0) {
       StopIntroMovie();
       gPreviousGameState = GameState::Flight;
       gGameState = GameState::Menu;
@@ -258,6 +261,7 @@ int RunMainLoop() {
       if (sleep > 0 && !gShutdownStarted) SleepMs(static_cast<uint32_t>(sleep));
     }
     previousPassStart = passStart;
+    if (gMousePointer) gMousePointer->Poll();
     fe.time = GetTickCount() / 1000.0;
     DrawFrontEnd();
     ++gMenuFrameCount;

@@ -27,6 +27,7 @@
 #include "engine/Renderer.h"
 #include "engine/View.h"
 #include "engine/SoundEngine.h"
+#include "frontend/MousePointer.h"
 #include "frontend/Screens.h"
 #include "mission/Simulation.h"
 #include "platform/Clock.h"
@@ -279,7 +280,10 @@ int WinMain() {
   ReacquireForceFeedback();
   gKeyboard = new Keyboard(gDirectInput, gWindowHandle);
   gFrontEndState.keyboard = gKeyboard;
-  SetCursorPos(gMenuOriginX + 320, gMenuOriginY + 240);
+  // The pointer starts in the middle of the menu area, in menu coordinates.
+  gMousePointer = new MousePointer();
+  gMousePointer->SetX(320);
+  gMousePointer->SetY(240);
   gFrontEndState.FillGlyphOrders();
   gLoadStepCount.store(0);
 

@@ -6,6 +6,7 @@
 #include "engine/FrameMailbox.h"
 #include "engine/FrontEndState.h"
 #include "engine/MainLoop.h"
+#include "engine/Startup.h"
 
 namespace {
 
@@ -181,4 +182,17 @@ TEST(FrontEndState, GlyphOrderIsTheBuiltInString) {
   EXPECT_EQ(fe.quitRequested, 0);
 }
 
+}  // namespace
+
+namespace {
+TEST(TimingLines, FormatAndNoDivisionByZero) {
+  TimingLines t;
+  FormatTimingLines(2500, 400, 60000, 15000, t);
+  EXPECT_STREQ(t.loading, "Loadingtime:\t 2.5 sec");
+  EXPECT_STREQ(t.speech, "SPEECH Loadingtime:\t 0.4 sec");
+  EXPECT_STREQ(t.game, "Time in game:\t\t60 secs");
+  EXPECT_STREQ(t.simloop, "Time in simloop:\t 15 secs = 25.0 procent of the time");
+  FormatTimingLines(0, 0, 0, 0, t);
+  EXPECT_STREQ(t.simloop, "Time in simloop:\t 0 secs = 0.0 procent of the time");
+}
 }  // namespace
