@@ -1,5 +1,7 @@
 // Fill rate of the software device: bilinear, perspective-correct,
 // depth-tested, Gouraud-modulated triangles into a 640 x 480 target.
+#include "platform/Rasterizer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -63,9 +65,10 @@ uint32_t MakeTexture(RenderDevice& dev, TextureFormat fmt) {
   return h;
 }
 
-void RunFill(benchmark::State& state, PixelFormat fmt, bool playStates) {
+void RunFill(benchmark::State& state, PixelFormat fmt, bool playStates, int layers = 1,
+             int threads = -1) {
   RenderDeviceOptions opt;
-  opt.bandThreads = int(state.range(0));
+  opt.bandThreads = threads > 0 ? threads : int(state.range(0));
   RenderDevice dev(opt);
   Scene s;
   BuildFloor(s);
@@ -97,18 +100,37 @@ void RunFill(benchmark::State& state, PixelFormat fmt, bool playStates) {
   for (auto _ : state) {
     dev.ClearDepth(all, 0.0f);
     dev.BeginScene();
-    for (int q = 0; q < quads; ++q) dev.DrawTriangleFan(&s.quads[size_t(q) * 4], 4);
+    for (int l = 0; l < layers; ++l) {
+      // Each layer a little nearer, so that every one passes the depth test.
+      for (int q = 0; q < quads; ++q) {
+        RenderVertex v[4];
+        for (int i = 0; i < 4; ++i) {
+          v[i] = s.quads[size_t(q) * 4 + size_t(i)];
+          v[i].sz += 0.01f * float(l);
+        }
+        dev.DrawTriangleFan(v, 4);
+      }
+    }
     dev.EndScene();
   }
   state.SetItemsProcessed(int64_t(dev.Counters().pixels));
-  state.counters["Mpixel/s"] = benchmark::Counter(double(dev.Counters().pixels) / 1e6,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(dev.Counters().pixels) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_Fill565(benchmark::State& state) { RunFill(state, PixelFormat::Rgb565, false); }
+// The same on one core with the span code limited to the portable (0),
+// SSE2 (1) or AVX2 (2) path, for machines without the wider one.
+void BM_Fill565SpanPath(benchmark::State& state) {
+  const int keep = gRasterSimdLimit;
+  gRasterSimdLimit = int(state.range(0));
+  RunFill(state, PixelFormat::Rgb565, false, 1, 1);
+  gRasterSimdLimit = keep;
+}
 void BM_Fill565KeyFogSpecular(benchmark::State& state) {
   RunFill(state, PixelFormat::Rgb565, true);
 }
+void BM_Fill565Overdraw4(benchmark::State& state) { RunFill(state, PixelFormat::Rgb565, false, 4); }
 void BM_Fill8888(benchmark::State& state) { RunFill(state, PixelFormat::Xrgb8888, false); }
 
 // Many small triangles: setup and span overhead rather than fill.
@@ -138,10 +160,10 @@ void BM_SmallTriangles565(benchmark::State& state) {
     for (size_t i = 0; i < tris.size(); i += 3) dev.DrawTriangleFan(&tris[i], 3);
     dev.EndScene();
   }
-  state.counters["Mpixel/s"] = benchmark::Counter(double(dev.Counters().pixels) / 1e6,
-                                                  benchmark::Counter::kIsRate);
-  state.counters["Mtri/s"] = benchmark::Counter(double(dev.Counters().triangles) / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(dev.Counters().pixels) / 1e6, benchmark::Counter::kIsRate);
+  state.counters["Mtri/s"] =
+      benchmark::Counter(double(dev.Counters().triangles) / 1e6, benchmark::Counter::kIsRate);
 }
 
 // The fade of a frame: a full-screen, untextured, half-transparent quad
@@ -163,14 +185,16 @@ void BM_Fade565(benchmark::State& state) {
     dev.DrawTriangleFan(q, 4);
     dev.EndScene();
   }
-  state.counters["Mpixel/s"] = benchmark::Counter(double(dev.Counters().pixels) / 1e6,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] =
+      benchmark::Counter(double(dev.Counters().pixels) / 1e6, benchmark::Counter::kIsRate);
 }
 
 }  // namespace
 
 BENCHMARK(BM_Fade565)->Arg(1)->Arg(8)->UseRealTime();
 BENCHMARK(BM_Fill565)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+BENCHMARK(BM_Fill565SpanPath)->Arg(0)->Arg(1)->Arg(2)->UseRealTime();
 BENCHMARK(BM_Fill565KeyFogSpecular)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
+BENCHMARK(BM_Fill565Overdraw4)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseRealTime();
 BENCHMARK(BM_Fill8888)->Arg(1)->Arg(8)->UseRealTime();
 BENCHMARK(BM_SmallTriangles565)->Arg(1)->Arg(8)->UseRealTime();

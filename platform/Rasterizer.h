@@ -14,14 +14,14 @@ struct RasterTexture {
   bool keyed = false;
   uint32_t keyValue = 0;
   bool lost = false;
-  size_t bytes = 0;              // what it takes of the budget
-  uint64_t queuedSerial = 0;     // queue serial of the last triangle using it
-  std::vector<uint8_t> raw;      // the slot's pixels as uploaded
+  size_t bytes = 0;           // what it takes of the budget
+  uint64_t queuedSerial = 0;  // queue serial of the last triangle using it
+  std::vector<uint8_t> raw;   // the slot's pixels as uploaded
   // 0xAARRGGBB, ready to sample: (width + 1) x (height + 1), the last
   // column and row repeating the first, so the bilinear neighbours of any
   // texel are at +1 and +stride.
   std::vector<uint32_t> texels;
-  std::vector<uint8_t> key;      // 1 where the raw texel is the key; laid out as texels
+  std::vector<uint8_t> key;  // 1 where the raw texel is the key; laid out as texels
   uint32_t palette[256] = {};
 };
 
@@ -52,8 +52,14 @@ enum RasterAttr {
   kAttrVq,  // v * rhw
   // Colours in the byte order of 0xAARRGGBB in memory, so that the span
   // code can take all eight at once.
-  kAttrB, kAttrG, kAttrR, kAttrA,     // diffuse 0..255
-  kAttrSb, kAttrSg, kAttrSr, kAttrF,  // specular 0..255, fog factor
+  kAttrB,
+  kAttrG,
+  kAttrR,
+  kAttrA,  // diffuse 0..255
+  kAttrSb,
+  kAttrSg,
+  kAttrSr,
+  kAttrF,  // specular 0..255, fog factor
   kAttrCount
 };
 

@@ -22,8 +22,7 @@ const TextureFormatDesc kFormats[] = {
     {TextureFormat::Palette8, kTexFmtPalette8, 8, 0, 0, 0, 0},
     // Listed before the plain 16-bit formats so that a selection which
     // forgets to skip alpha formats picks it and shows.
-    {TextureFormat::Argb4444, kTexFmtRgb | kTexFmtAlphaPixels, 16, 0x0F00, 0x00F0, 0x000F,
-     0xF000},
+    {TextureFormat::Argb4444, kTexFmtRgb | kTexFmtAlphaPixels, 16, 0x0F00, 0x00F0, 0x000F, 0xF000},
     {TextureFormat::Rgb565, kTexFmtRgb, 16, 0xF800, 0x07E0, 0x001F, 0},
     {TextureFormat::Rgb555, kTexFmtRgb, 16, 0x7C00, 0x03E0, 0x001F, 0},
     {TextureFormat::Xrgb8888, kTexFmtRgb, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0},
@@ -31,10 +30,14 @@ const TextureFormatDesc kFormats[] = {
 
 uint32_t KeyBits(TextureFormat f) {
   switch (f) {
-    case TextureFormat::Palette8: return 0xFF;
-    case TextureFormat::Rgb555: return 0x7FFF;
-    case TextureFormat::Xrgb8888: return 0xFFFFFF;
-    default: return 0xFFFF;
+    case TextureFormat::Palette8:
+      return 0xFF;
+    case TextureFormat::Rgb555:
+      return 0x7FFF;
+    case TextureFormat::Xrgb8888:
+      return 0xFFFFFF;
+    default:
+      return 0xFFFF;
   }
 }
 
@@ -126,9 +129,12 @@ class BandPool {
 
 int TextureFormatBytes(TextureFormat f) {
   switch (f) {
-    case TextureFormat::Palette8: return 1;
-    case TextureFormat::Xrgb8888: return 4;
-    default: return 2;
+    case TextureFormat::Palette8:
+      return 1;
+    case TextureFormat::Xrgb8888:
+      return 4;
+    default:
+      return 2;
   }
 }
 
@@ -244,8 +250,7 @@ struct RenderDevice::Impl {
 RenderDevice::RenderDevice(const RenderDeviceOptions& options) : impl_(new Impl) {
   impl_->options = options;
   for (const TextureFormatDesc& f : kFormats)
-    if (options.offerPalettised || f.format != TextureFormat::Palette8)
-      impl_->formats.push_back(f);
+    if (options.offerPalettised || f.format != TextureFormat::Palette8) impl_->formats.push_back(f);
   SetBandThreads(options.bandThreads);
   ResetStates();
 }
@@ -258,8 +263,8 @@ int RenderDevice::SupportsDisplayBits(int bits) {
 
 int RenderDevice::SetTarget(const RenderTargetView& v) {
   impl_->Flush();
-  if (!v.pixels || v.width <= 0 || v.height <= 0 ||
-      v.pitch < v.width * BytesPerPixel(v.format) || v.pitch % BytesPerPixel(v.format) != 0) {
+  if (!v.pixels || v.width <= 0 || v.height <= 0 || v.pitch < v.width * BytesPerPixel(v.format) ||
+      v.pitch % BytesPerPixel(v.format) != 0) {
     impl_->hasTarget = false;
     impl_->view = {};
     return 0;

@@ -43,8 +43,8 @@ SetupResult SetupTriangle(const RenderVertex& a, const RenderVertex& b, const Re
                           const RasterState& st, int targetW, int targetH, TriSetup* out) {
   if (!Finite(a) || !Finite(b) || !Finite(c)) return SetupResult::Dropped;
   // Screen y grows downwards, so a positive cross product is clockwise.
-  double cross = (double(b.sx) - a.sx) * (double(c.sy) - a.sy) -
-                 (double(c.sx) - a.sx) * (double(b.sy) - a.sy);
+  double cross =
+      (double(b.sx) - a.sx) * (double(c.sy) - a.sy) - (double(c.sx) - a.sx) * (double(b.sy) - a.sy);
   if (!std::isfinite(cross) || cross == 0.0) return SetupResult::Dropped;
   if (st.cull == CullMode::Clockwise && cross > 0.0) return SetupResult::Culled;
 

@@ -37,9 +37,8 @@ namespace {
 constexpr int kSegment = 16;
 
 constexpr float kInvLen[kSegment + 1] = {
-    0.0f,        1.0f,        1.0f / 2,  1.0f / 3,  1.0f / 4,  1.0f / 5,
-    1.0f / 6,    1.0f / 7,    1.0f / 8,  1.0f / 9,  1.0f / 10, 1.0f / 11,
-    1.0f / 12,   1.0f / 13,   1.0f / 14, 1.0f / 15, 1.0f / 16};
+    0.0f,     1.0f,      1.0f / 2,  1.0f / 3,  1.0f / 4,  1.0f / 5,  1.0f / 6,  1.0f / 7, 1.0f / 8,
+    1.0f / 9, 1.0f / 10, 1.0f / 11, 1.0f / 12, 1.0f / 13, 1.0f / 14, 1.0f / 15, 1.0f / 16};
 
 inline uint32_t Weight(uint32_t x) { return x + (x >> 7); }
 
@@ -71,11 +70,16 @@ inline int CeilClampF(float v, int hi) {
 
 inline uint32_t Factor(BlendFactor f, uint32_t srcW, uint32_t alphaW) {
   switch (f) {
-    case BlendFactor::Zero: return 0;
-    case BlendFactor::One: return 256;
-    case BlendFactor::SrcAlpha: return alphaW;
-    case BlendFactor::InvSrcAlpha: return 256 - alphaW;
-    case BlendFactor::InvSrcColour: return 256 - srcW;
+    case BlendFactor::Zero:
+      return 0;
+    case BlendFactor::One:
+      return 256;
+    case BlendFactor::SrcAlpha:
+      return alphaW;
+    case BlendFactor::InvSrcAlpha:
+      return 256 - alphaW;
+    case BlendFactor::InvSrcColour:
+      return 256 - srcW;
   }
   return 0;
 }
@@ -95,8 +99,8 @@ struct SpanCtx {
   const uint32_t* texels;
   const uint8_t* key;
   int log2W;
-  int stride;        // width + 1
-  int wMask, hMask;  // size - 1
+  int stride;          // width + 1
+  int wMask, hMask;    // size - 1
   int32_t uMax, vMax;  // clamp bounds in 16.16 texels
   float texW, texH;
   bool useKey, wrap, fog, specular, dither, depthAlways, depthWrite, quantise;
@@ -240,8 +244,8 @@ template <PixelFormat F, bool kTex, bool kBlend>
 void RunScalar(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow, int y,
                const Segment* seg, int count) {
   for (int i = 0; i < count; ++i)
-    SegmentScalar<F, kTex, kBlend>(c, s, prow, zrow, y, seg[i].x, seg[i].len, seg[i].uf,
-                                   seg[i].vf, seg[i].duf, seg[i].dvf);
+    SegmentScalar<F, kTex, kBlend>(c, s, prow, zrow, y, seg[i].x, seg[i].len, seg[i].uf, seg[i].vf,
+                                   seg[i].duf, seg[i].dvf);
 }
 
 #if KVL2_RASTER_SSE2
@@ -317,15 +321,13 @@ inline __m128i Narrow(__m128i a) {
 template <PixelFormat F>
 inline __m128i Pack4(__m128i col) {
   if constexpr (F == PixelFormat::Rgb565)
-    return _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(col, 8), _mm_set1_epi32(0xF800)),
-                     _mm_and_si128(_mm_srli_epi32(col, 5), _mm_set1_epi32(0x07E0))),
-        _mm_and_si128(_mm_srli_epi32(col, 3), _mm_set1_epi32(0x001F)));
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(col, 8), _mm_set1_epi32(0xF800)),
+                                     _mm_and_si128(_mm_srli_epi32(col, 5), _mm_set1_epi32(0x07E0))),
+                        _mm_and_si128(_mm_srli_epi32(col, 3), _mm_set1_epi32(0x001F)));
   else
-    return _mm_or_si128(
-        _mm_or_si128(_mm_and_si128(_mm_srli_epi32(col, 9), _mm_set1_epi32(0x7C00)),
-                     _mm_and_si128(_mm_srli_epi32(col, 6), _mm_set1_epi32(0x03E0))),
-        _mm_and_si128(_mm_srli_epi32(col, 3), _mm_set1_epi32(0x001F)));
+    return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(col, 9), _mm_set1_epi32(0x7C00)),
+                                     _mm_and_si128(_mm_srli_epi32(col, 6), _mm_set1_epi32(0x03E0))),
+                        _mm_and_si128(_mm_srli_epi32(col, 3), _mm_set1_epi32(0x001F)));
 }
 
 // Four pixels x .. x + 3 (lanes from `valid` on are not drawn); k is the
@@ -334,9 +336,9 @@ template <PixelFormat F, bool kTex, bool kBlend>
 inline void Group4(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow, int y, int x,
                    int k, int valid, __m128i u, __m128i v) {
   const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
-  __m128 z = _mm_add_ps(_mm_set1_ps(s.z0),
-                        _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(k), lane)),
-                                   _mm_set1_ps(s.dz)));
+  __m128 z = _mm_add_ps(
+      _mm_set1_ps(s.z0),
+      _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(k), lane)), _mm_set1_ps(s.dz)));
   if (c.quantise) {
     __m128 q = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(1.0f));
     q = _mm_add_ps(_mm_mul_ps(q, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
@@ -394,8 +396,7 @@ inline void Group4(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* z
     __m128i t00 = _mm_set_epi32(int(p3[0]), int(p2[0]), int(p1[0]), int(p0[0]));
     __m128i t10 = _mm_set_epi32(int(p3[1]), int(p2[1]), int(p1[1]), int(p0[1]));
     __m128i t01 = _mm_set_epi32(int(p3[st]), int(p2[st]), int(p1[st]), int(p0[st]));
-    __m128i t11 =
-        _mm_set_epi32(int(p3[st + 1]), int(p2[st + 1]), int(p1[st + 1]), int(p0[st + 1]));
+    __m128i t11 = _mm_set_epi32(int(p3[st + 1]), int(p2[st + 1]), int(p1[st + 1]), int(p0[st + 1]));
     __m128i fuA, fuB, fvA, fvB;
     Broadcast4(fu, &fuA, &fuB);
     Broadcast4(fv, &fvA, &fvB);
@@ -467,8 +468,8 @@ inline void Group4(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* z
     _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(pass, col), _mm_andnot_si128(pass, old)));
   } else {
     if (c.dither)
-      col = _mm_adds_epu8(col, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                                   DitherRow<F>(y) + 32 * (x & 3))));
+      col = _mm_adds_epu8(
+          col, _mm_loadu_si128(reinterpret_cast<const __m128i*>(DitherRow<F>(y) + 32 * (x & 3))));
     __m128i px = Narrow(Pack4<F>(col));
     __m128i pm = Narrow(pass);
     __m128i* p = reinterpret_cast<__m128i*>(prow + size_t(x) * 2);
@@ -510,8 +511,8 @@ void RunSse2(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow, i
 #define KVL2_AVX2 __attribute__((target("avx2")))
 
 KVL2_AVX2 inline __m256i Lerp16x(__m256i a, __m256i b, __m256i f, __m256i inv) {
-  return _mm256_srli_epi16(
-      _mm256_add_epi16(_mm256_mullo_epi16(a, inv), _mm256_mullo_epi16(b, f)), 8);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, inv), _mm256_mullo_epi16(b, f)),
+                           8);
 }
 
 KVL2_AVX2 inline void Broadcast8(__m256i f, __m256i* lo, __m256i* hi) {
@@ -527,8 +528,7 @@ KVL2_AVX2 inline __m256i Channels8x(__m256i a, __m256i b) {
 }
 
 KVL2_AVX2 inline __m256i Modulate8(__m256i t, __m256i d) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, d), _mm256_set1_epi16(255)),
-                           8);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(t, d), _mm256_set1_epi16(255)), 8);
 }
 
 KVL2_AVX2 inline __m256i FogWeights8(__m256i sp, __m256i rgb, __m256i alpha256) {
@@ -621,10 +621,14 @@ KVL2_AVX2 inline __m256i LoadDest8(const uint8_t* p) {
 KVL2_AVX2 inline __m256i Factor16(BlendFactor f, __m256i s, __m256i aw) {
   const __m256i c256 = _mm256_set1_epi16(256);
   switch (f) {
-    case BlendFactor::Zero: return _mm256_setzero_si256();
-    case BlendFactor::One: return c256;
-    case BlendFactor::SrcAlpha: return aw;
-    case BlendFactor::InvSrcAlpha: return _mm256_sub_epi16(c256, aw);
+    case BlendFactor::Zero:
+      return _mm256_setzero_si256();
+    case BlendFactor::One:
+      return c256;
+    case BlendFactor::SrcAlpha:
+      return aw;
+    case BlendFactor::InvSrcAlpha:
+      return _mm256_sub_epi16(c256, aw);
     case BlendFactor::InvSrcColour:
       return _mm256_sub_epi16(c256, _mm256_add_epi16(s, _mm256_srli_epi16(s, 7)));
   }
@@ -637,23 +641,24 @@ KVL2_AVX2 inline __m256i Blend16(const SpanCtx& c, __m256i s, __m256i d) {
   __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, 0xFF), 0xFF);
   __m256i aw = _mm256_add_epi16(a, _mm256_srli_epi16(a, 7));
   __m256i fs = Factor16(c.src, s, aw), fd = Factor16(c.dst, s, aw);
-  return _mm256_srli_epi16(
-      _mm256_adds_epu16(_mm256_mullo_epi16(s, fs), _mm256_mullo_epi16(d, fd)), 8);
+  return _mm256_srli_epi16(_mm256_adds_epu16(_mm256_mullo_epi16(s, fs), _mm256_mullo_epi16(d, fd)),
+                           8);
 }
 
 template <PixelFormat F, bool kTex, bool kBlend>
-KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow,
-                             int y, int x, int k, int valid, __m256i u, __m256i v) {
+KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, const SpanState& s,
+                                                            uint8_t* prow, float* zrow, int y,
+                                                            int x, int k, int valid, __m256i u,
+                                                            __m256i v) {
   const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-  __m256 z = _mm256_add_ps(
-      _mm256_set1_ps(s.z0),
-      _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), lane)),
-                    _mm256_set1_ps(s.dz)));
+  __m256 z =
+      _mm256_add_ps(_mm256_set1_ps(s.z0),
+                    _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), lane)),
+                                  _mm256_set1_ps(s.dz)));
   if (c.quantise) {
     __m256 q = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
     q = _mm256_add_ps(_mm256_mul_ps(q, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f));
-    z = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)),
-                      _mm256_set1_ps(1.0f / 65535.0f));
+    z = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)), _mm256_set1_ps(1.0f / 65535.0f));
   }
   __m256i validMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(valid), lane);
   __m256 zb = valid == 8 ? _mm256_loadu_ps(zrow + x) : _mm256_maskload_ps(zrow + x, validMask);
@@ -689,21 +694,23 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
       alignas(32) int near[8];
       _mm256_store_si256(reinterpret_cast<__m256i*>(near), _mm256_add_epi32(idx, off));
       const uint8_t* K = c.key;
-      __m256i keyed = _mm256_set_epi32(-int(K[near[7]]), -int(K[near[6]]), -int(K[near[5]]),
-                                       -int(K[near[4]]), -int(K[near[3]]), -int(K[near[2]]),
-                                       -int(K[near[1]]), -int(K[near[0]]));
+      __m256i keyed =
+          _mm256_set_epi32(-int(K[near[7]]), -int(K[near[6]]), -int(K[near[5]]), -int(K[near[4]]),
+                           -int(K[near[3]]), -int(K[near[2]]), -int(K[near[1]]), -int(K[near[0]]));
       pass = _mm256_andnot_si256(keyed, pass);
       if (!_mm256_movemask_ps(_mm256_castsi256_ps(pass))) return;
     }
     // A pixel's two neighbours in a row are adjacent: one 64-bit load.
     const uint32_t* T = c.texels;
     const int st = c.stride;
-    __m256i a0 = _mm256_set_epi64x(Pair(T + id[5]), Pair(T + id[4]), Pair(T + id[1]), Pair(T + id[0]));
-    __m256i b0 = _mm256_set_epi64x(Pair(T + id[7]), Pair(T + id[6]), Pair(T + id[3]), Pair(T + id[2]));
-    __m256i a1 = _mm256_set_epi64x(Pair(T + id[5] + st), Pair(T + id[4] + st),
-                                   Pair(T + id[1] + st), Pair(T + id[0] + st));
-    __m256i b1 = _mm256_set_epi64x(Pair(T + id[7] + st), Pair(T + id[6] + st),
-                                   Pair(T + id[3] + st), Pair(T + id[2] + st));
+    __m256i a0 =
+        _mm256_set_epi64x(Pair(T + id[5]), Pair(T + id[4]), Pair(T + id[1]), Pair(T + id[0]));
+    __m256i b0 =
+        _mm256_set_epi64x(Pair(T + id[7]), Pair(T + id[6]), Pair(T + id[3]), Pair(T + id[2]));
+    __m256i a1 = _mm256_set_epi64x(Pair(T + id[5] + st), Pair(T + id[4] + st), Pair(T + id[1] + st),
+                                   Pair(T + id[0] + st));
+    __m256i b1 = _mm256_set_epi64x(Pair(T + id[7] + st), Pair(T + id[6] + st), Pair(T + id[3] + st),
+                                   Pair(T + id[2] + st));
     __m256i t00 = Evens(a0, b0), t10 = Odds(a0, b0);
     __m256i t01 = Evens(a1, b1), t11 = Odds(a1, b1);
     __m256i fuA, fuB, fvA, fvB;
@@ -743,8 +750,8 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
     }
     if (c.fog) {
       const __m256i alpha256 = _mm256_set1_epi64x(0x0100000000000000ll);
-      const __m256i fogc = _mm256_set1_epi64x(int64_t(c.fogR) << 32 | int64_t(c.fogG) << 16 |
-                                              int64_t(c.fogB));
+      const __m256i fogc =
+          _mm256_set1_epi64x(int64_t(c.fogR) << 32 | int64_t(c.fogG) << 16 | int64_t(c.fogB));
       __m256i wA = FogWeights8(spA, rgb, alpha256), wB = FogWeights8(spB, rgb, alpha256);
       slo = Lerp16x(fogc, slo, wA, _mm256_sub_epi16(c256, wA));
       shi = Lerp16x(fogc, shi, wB, _mm256_sub_epi16(c256, wB));
@@ -779,8 +786,9 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
     _mm256_maskstore_epi32(reinterpret_cast<int*>(prow + size_t(x) * 4), pass, col);
   } else {
     if (c.dither)
-      col = _mm256_adds_epu8(col, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                                      DitherRow<F>(y) + 32 * (x & 3))));
+      col = _mm256_adds_epu8(
+          col,
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(DitherRow<F>(y) + 32 * (x & 3))));
     __m128i px = Narrow8(Pack8<F>(col));
     __m128i pm = Narrow8(_mm256_srli_epi32(pass, 16));
     __m128i* p = reinterpret_cast<__m128i*>(prow + size_t(x) * 2);
@@ -789,15 +797,17 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
 }
 
 template <PixelFormat F, bool kTex, bool kBlend>
-KVL2_AVX2 inline __attribute__((always_inline)) void SegmentAvx2(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow,
-                           int y, int x, int len, int32_t uf, int32_t vf, int32_t duf,
-                           int32_t dvf) {
+KVL2_AVX2 inline __attribute__((always_inline)) void SegmentAvx2(const SpanCtx& c,
+                                                                 const SpanState& s, uint8_t* prow,
+                                                                 float* zrow, int y, int x, int len,
+                                                                 int32_t uf, int32_t vf,
+                                                                 int32_t duf, int32_t dvf) {
   const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
   // uf + lane * duf with wrapping arithmetic.
-  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(uf),
-                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(duf)));
-  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(vf),
-                               _mm256_mullo_epi32(lane, _mm256_set1_epi32(dvf)));
+  __m256i u =
+      _mm256_add_epi32(_mm256_set1_epi32(uf), _mm256_mullo_epi32(lane, _mm256_set1_epi32(duf)));
+  __m256i v =
+      _mm256_add_epi32(_mm256_set1_epi32(vf), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dvf)));
   __m256i du8 = _mm256_set1_epi32(Mad(0, 8, duf)), dv8 = _mm256_set1_epi32(Mad(0, 8, dvf));
   for (int j = 0; j < len; j += 8) {
     int valid = len - j < 8 ? len - j : 8;
@@ -834,8 +844,7 @@ SimdLevel DetectSimd() {
 const SimdLevel gSimdBest = DetectSimd();
 
 template <PixelFormat F, bool kTex, bool kBlend>
-void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y, int xs,
-              int xe) {
+void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y, int xs, int xe) {
   const float px = float(xs) + 0.5f - t.x0;
   const float py = float(y) + 0.5f - t.y0f;
   auto eval = [&](int i, float x) { return t.a0[i] + t.dadx[i] * x + t.dady[i] * py; };
@@ -894,9 +903,10 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
       const float bv = t.a0[kAttrVq] + t.dady[kAttrVq] * py;
 #if KVL2_RASTER_SSE2
       for (int i = 0; i <= count; i += 4) {
-        const __m128 at = _mm_add_ps(_mm_set1_ps(first),
-                                     _mm_mul_ps(_mm_set_ps(float(i + 3), float(i + 2), float(i + 1), float(i)),
-                                                _mm_set1_ps(float(kSegment))));
+        const __m128 at =
+            _mm_add_ps(_mm_set1_ps(first),
+                       _mm_mul_ps(_mm_set_ps(float(i + 3), float(i + 2), float(i + 1), float(i)),
+                                  _mm_set1_ps(float(kSegment))));
         const __m128 o = _mm_add_ps(_mm_set1_ps(px), _mm_min_ps(at, _mm_set1_ps(last)));
         __m128 q = _mm_add_ps(_mm_set1_ps(bq), _mm_mul_ps(_mm_set1_ps(t.dadx[kAttrQ]), o));
         const __m128 uq = _mm_add_ps(_mm_set1_ps(bu), _mm_mul_ps(_mm_set1_ps(t.dadx[kAttrUq]), o));
@@ -908,7 +918,8 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
         const __m128 v = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(vq, iq), _mm_set1_ps(c.texH)), half);
         _mm_store_ps(eu + i, u);
         _mm_store_ps(ev + i, v);
-        const __m128 lo = _mm_set1_ps(-8192.0f), hi = _mm_set1_ps(8192.0f), one = _mm_set1_ps(65536.0f);
+        const __m128 lo = _mm_set1_ps(-8192.0f), hi = _mm_set1_ps(8192.0f),
+                     one = _mm_set1_ps(65536.0f);
         _mm_store_si128(reinterpret_cast<__m128i*>(fu + i),
                         _mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(_mm_max_ps(u, lo), hi), one)));
         _mm_store_si128(reinterpret_cast<__m128i*>(fv + i),
@@ -964,7 +975,7 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
     else
 #endif
 #if KVL2_RASTER_SSE2
-    if (level >= int(SimdLevel::Sse2))
+        if (level >= int(SimdLevel::Sse2))
       RunSse2<F, kTex, kBlend>(c, s, prow, zrow, y, seg, count);
     else
 #endif
@@ -1021,9 +1032,15 @@ uint64_t DrawTriangleRows(const TriSetup& t, const RasterState& st, const Raster
 
   SpanFn span = nullptr;
   switch (tg.format) {
-    case PixelFormat::Rgb565: span = PickSpan<PixelFormat::Rgb565>(textured, blend); break;
-    case PixelFormat::Rgb555: span = PickSpan<PixelFormat::Rgb555>(textured, blend); break;
-    case PixelFormat::Xrgb8888: span = PickSpan<PixelFormat::Xrgb8888>(textured, blend); break;
+    case PixelFormat::Rgb565:
+      span = PickSpan<PixelFormat::Rgb565>(textured, blend);
+      break;
+    case PixelFormat::Rgb555:
+      span = PickSpan<PixelFormat::Rgb555>(textured, blend);
+      break;
+    case PixelFormat::Xrgb8888:
+      span = PickSpan<PixelFormat::Xrgb8888>(textured, blend);
+      break;
   }
 
   uint64_t covered = 0;
@@ -1035,8 +1052,8 @@ uint64_t DrawTriangleRows(const TriSetup& t, const RasterState& st, const Raster
     }
     float yc = float(y) + 0.5f;
     float xLong = t.longX + (yc - t.longY) * t.longSlope;
-    float xShort = yc < t.yMid ? t.upX + (yc - t.upY) * t.upSlope
-                               : t.lowX + (yc - t.lowY) * t.lowSlope;
+    float xShort =
+        yc < t.yMid ? t.upX + (yc - t.upY) * t.upSlope : t.lowX + (yc - t.lowY) * t.lowSlope;
     float xl = t.longIsLeft ? xLong : xShort;
     float xr = t.longIsLeft ? xShort : xLong;
     int xs = CeilClampF(xl - 0.5f, tg.width);
@@ -1064,8 +1081,7 @@ void FillColourRows(const RasterTarget& tg, const RenderRect& r, uint32_t pixel,
   }
 }
 
-void FillDepthRows(const RasterTarget& tg, const RenderRect& r, float depth, int band,
-                   int bands) {
+void FillDepthRows(const RasterTarget& tg, const RenderRect& r, float depth, int band, int bands) {
   for (int y = r.top; y < r.bottom; ++y) {
     if (!BandOwnsRow(y, band, bands)) continue;
     float* row = tg.depth + size_t(y) * size_t(tg.width);

@@ -22,7 +22,8 @@ struct RenderVertex {
   uint32_t diffuse;   // 0xAARRGGBB; alpha is the vertex alpha
   uint32_t specular;  // 0xAARRGGBB; alpha is the fog factor (255 no fog,
                       // 0 all fog), the colour is added when specular is on
-  float tu, tv;       // texture coordinates, 0..1 across the texture
+  float tu, tv;       // texture coordinates, 0..1 across the texture;
+                      // texel centres at (i + 0.5) / size
 };
 static_assert(sizeof(RenderVertex) == 32, "batches store 32-byte vertices");
 
@@ -54,7 +55,7 @@ enum class BlendFactor : uint8_t {
 
 enum class TextureAddress : uint8_t { Wrap, Clamp };
 enum class CullMode : uint8_t { None, Clockwise };  // clockwise as seen on screen
-enum class ShadeMode : uint8_t { Gouraud, Flat };    // flat: colours of vi in (v0, vi, vi+1)
+enum class ShadeMode : uint8_t { Gouraud, Flat };   // flat: colours of vi in (v0, vi, vi+1)
 enum class DepthBufferMode : uint8_t { Float, Quantised16 };
 
 // Texture pixel formats the device offers.
@@ -98,13 +99,14 @@ struct RenderCounters {
   uint64_t culled = 0;          // triangles culled as clockwise
   uint64_t dropped = 0;         // non-finite, degenerate or off the target
   uint64_t pixels = 0;          // pixels covered by rasterised triangles
+                                // (counted when drawn, at the flushes)
   uint64_t flushes = 0;         // times the queued work was carried out
   uint64_t binds = 0;           // SetTexture calls that changed the texture
   uint64_t uploads = 0;         // UploadTexture calls that copied pixels
   uint64_t paletteUploads = 0;  // SetTexturePalette calls that took effect
   uint64_t sceneBegins = 0;
   uint64_t sceneEnds = 0;
-  uint64_t sceneRestarts = 0;   // RestartScene calls
+  uint64_t sceneRestarts = 0;  // RestartScene calls
 };
 
 class RenderDevice {
@@ -191,8 +193,8 @@ class RenderDevice {
   size_t VideoMemoryBudget() const;
 
   // Surface loss, so that the restore paths above can be exercised: marks
-  // every slot lost; a lost slot keeps its memory but must be restored
-  // (and uploaded again) before its contents mean anything.
+  // every slot lost; a lost slot keeps its memory but refuses uploads until
+  // it is restored, and must then be uploaded again.
   void LoseTextures();
   int TextureLost(uint32_t handle) const;
   int RestoreTexture(uint32_t handle);  // 1 when restored (or not lost)

@@ -71,7 +71,8 @@ inline bool ReadBmp24(const std::string& path, GoldenImage* img) {
     size_t at = off + size_t(h - 1 - y) * row;
     for (int x = 0; x < w; ++x) {
       const uint8_t* p = reinterpret_cast<const uint8_t*>(in.data()) + at + 3 * size_t(x);
-      img->rgb[size_t(y) * size_t(w) + size_t(x)] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      img->rgb[size_t(y) * size_t(w) + size_t(x)] =
+          uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
     }
   }
   return true;
@@ -106,7 +107,8 @@ inline ::testing::AssertionResult MatchesGolden(const std::string& name, const G
       uint32_t a = actual.rgb[size_t(y) * size_t(actual.width) + size_t(x)];
       uint32_t e = expected.rgb[size_t(y) * size_t(actual.width) + size_t(x)];
       int d = 0;
-      for (int s = 0; s < 24; s += 8) d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((e >> s) & 0xFF)));
+      for (int s = 0; s < 24; s += 8)
+        d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((e >> s) & 0xFF)));
       if (d > tolerance) {
         if (off++ == 0) firstX = x, firstY = y;
         worst = std::max(worst, d);
@@ -114,9 +116,9 @@ inline ::testing::AssertionResult MatchesGolden(const std::string& name, const G
     }
   if (off > maxOff) {
     WriteBmp24(actualPath, actual);
-    return ::testing::AssertionFailure() << name << ": " << off << " pixels off (worst by " << worst
-                                         << ", first at " << firstX << "," << firstY << "); actual in "
-                                         << actualPath;
+    return ::testing::AssertionFailure()
+           << name << ": " << off << " pixels off (worst by " << worst << ", first at " << firstX
+           << "," << firstY << "); actual in " << actualPath;
   }
   std::remove(actualPath.c_str());
   return ::testing::AssertionSuccess();

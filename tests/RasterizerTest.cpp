@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -35,8 +36,12 @@ struct Canvas {
 
   explicit Canvas(int width = 64, int height = 64, PixelFormat f = PixelFormat::Rgb565,
                   RenderDeviceOptions opt = {}, int extraPitch = 0)
-      : w(width), h(height), fmt(f), pitch(width * BytesPerPixel(f) + extraPitch),
-        mem(size_t(pitch) * size_t(height), 0), dev(opt) {
+      : w(width),
+        h(height),
+        fmt(f),
+        pitch(width * BytesPerPixel(f) + extraPitch),
+        mem(size_t(pitch) * size_t(height), 0),
+        dev(opt) {
     EXPECT_EQ(dev.SetTarget({mem.data(), pitch, w, h, fmt}), 1);
     dev.SetDither(false);
     dev.SetCullMode(CullMode::None);
@@ -62,8 +67,9 @@ struct Canvas {
             float v0 = 0, float u1 = 1, float v1 = 1, const uint32_t* spec = nullptr) {
     static const uint32_t kNoSpec[4] = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000};
     if (!spec) spec = kNoSpec;
-    RenderVertex q[4] = {V(x0, y0, z, c[0], u0, v0, 1, spec[0]), V(x0, y1, z, c[1], u0, v1, 1, spec[1]),
-                         V(x1, y1, z, c[2], u1, v1, 1, spec[2]), V(x1, y0, z, c[3], u1, v0, 1, spec[3])};
+    RenderVertex q[4] = {
+        V(x0, y0, z, c[0], u0, v0, 1, spec[0]), V(x0, y1, z, c[1], u0, v1, 1, spec[1]),
+        V(x1, y1, z, c[2], u1, v1, 1, spec[2]), V(x1, y0, z, c[3], u1, v0, 1, spec[3])};
     dev.DrawTriangleFan(q, 4);
   }
   void Quad(float x0, float y0, float x1, float y1, float z, uint32_t c, float u0 = 0, float v0 = 0,
@@ -83,7 +89,8 @@ uint32_t Checker(RenderDevice& dev, int size, TextureFormat fmt, uint32_t a, uin
   if (fmt == TextureFormat::Palette8) {
     std::vector<uint8_t> img(size_t(size) * size_t(size));
     for (int y = 0; y < size; ++y)
-      for (int x = 0; x < size; ++x) img[size_t(y * size + x)] = ((x / cell + y / cell) & 1) ? 2 : 1;
+      for (int x = 0; x < size; ++x)
+        img[size_t(y * size + x)] = ((x / cell + y / cell) & 1) ? 2 : 1;
     std::vector<uint32_t> pal(256, 0);
     pal[1] = a;
     pal[2] = b;
@@ -112,8 +119,9 @@ uint32_t PositionTexture(RenderDevice& dev) {
   std::vector<uint16_t> img(32 * 32);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
-      uint32_t c = (x == 0 || y == 0 || x == 31 || y == 31) ? 0x0000FF
-                                                             : uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8;
+      uint32_t c = (x == 0 || y == 0 || x == 31 || y == 31)
+                       ? 0x0000FF
+                       : uint32_t(x * 8) << 16 | uint32_t(y * 8) << 8;
       img[size_t(y * 32 + x)] = uint16_t(PackRgb(PixelFormat::Rgb565, c));
     }
   dev.UploadTexture(h, img.data(), 64);
@@ -123,7 +131,8 @@ uint32_t PositionTexture(RenderDevice& dev) {
 void Background(Canvas& c) {
   // Four vertical bars so that blending shows against several colours.
   const uint32_t bars[4] = {0xFFFFFF, 0xC04020, 0x2060C0, 0x000000};
-  for (int i = 0; i < 4; ++i) c.Quad(float(i * 16), 0, float(i * 16 + 16), 64, 0.1f, 0xFF000000 | bars[i]);
+  for (int i = 0; i < 4; ++i)
+    c.Quad(float(i * 16), 0, float(i * 16 + 16), 64, 0.1f, 0xFF000000 | bars[i]);
 }
 
 // ---------------------------------------------------------------- goldens
@@ -145,18 +154,23 @@ TEST_P(RasterizerPassGolden, BlendsAsThePassSays) {
   c.dev.SetTexture(tex);
   if (p.blend) c.dev.SetDepthWrite(false);
   c.dev.SetBlend(p.blend, p.src, p.dst);
-  const uint32_t cols[4] = {p.alpha | 0xFFFFFF, p.alpha | 0xFF4040, p.alpha | 0x40FF40, p.alpha | 0x4040FF};
+  const uint32_t cols[4] = {p.alpha | 0xFFFFFF, p.alpha | 0xFF4040, p.alpha | 0x40FF40,
+                            p.alpha | 0x4040FF};
   c.Quad(8, 8, 56, 56, 0.5f, cols);
   EXPECT_TRUE(MatchesGolden(p.name, c.Image()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Passes, RasterizerPassGolden,
-    ::testing::Values(PassCase{"pass0_opaque", false, BlendFactor::One, BlendFactor::Zero, 0xFF000000},
-                      PassCase{"pass1_one_invsrccolour", true, BlendFactor::One, BlendFactor::InvSrcColour, 0xFF000000},
-                      PassCase{"pass2_zero_invsrccolour", true, BlendFactor::Zero, BlendFactor::InvSrcColour, 0xFF000000},
-                      PassCase{"pass3_one_one", true, BlendFactor::One, BlendFactor::One, 0xFF000000},
-                      PassCase{"pass4_srcalpha_invsrcalpha", true, BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha, 0x80000000}),
+    ::testing::Values(
+        PassCase{"pass0_opaque", false, BlendFactor::One, BlendFactor::Zero, 0xFF000000},
+        PassCase{"pass1_one_invsrccolour", true, BlendFactor::One, BlendFactor::InvSrcColour,
+                 0xFF000000},
+        PassCase{"pass2_zero_invsrccolour", true, BlendFactor::Zero, BlendFactor::InvSrcColour,
+                 0xFF000000},
+        PassCase{"pass3_one_one", true, BlendFactor::One, BlendFactor::One, 0xFF000000},
+        PassCase{"pass4_srcalpha_invsrcalpha", true, BlendFactor::SrcAlpha,
+                 BlendFactor::InvSrcAlpha, 0x80000000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DepthCase {
@@ -226,7 +240,8 @@ TEST_P(RasterizerKeyGolden, KeyTexelsDiscardColourAndDepth) {
   c.dev.SetTexture(tex);
   c.Quad(0, 0, 64, 64, 0.5f, 0xFFFFFFFF);
   GoldenImage img = c.Image();
-  EXPECT_TRUE(MatchesGolden(fmt == TextureFormat::Palette8 ? "colourkey_palette8" : "colourkey_rgb565", img));
+  EXPECT_TRUE(MatchesGolden(
+      fmt == TextureFormat::Palette8 ? "colourkey_palette8" : "colourkey_rgb565", img));
   // (32 + 18, 32) lies in the ring, the centre does not.
   EXPECT_EQ(c.Rgb(50, 32), UnpackRgb(c.fmt, PackRgb(c.fmt, 0x30A030)));
   EXPECT_FLOAT_EQ(c.dev.DepthAt(50, 32), 0.0f);
@@ -241,7 +256,8 @@ TEST_P(RasterizerKeyGolden, KeyTexelsDiscardColourAndDepth) {
 INSTANTIATE_TEST_SUITE_P(Paths, RasterizerKeyGolden,
                          ::testing::Values(TextureFormat::Palette8, TextureFormat::Rgb565),
                          [](const auto& info) {
-                           return std::string(info.param == TextureFormat::Palette8 ? "Palette8" : "Rgb565");
+                           return std::string(info.param == TextureFormat::Palette8 ? "Palette8"
+                                                                                    : "Rgb565");
                          });
 
 TEST(RasterizerGolden, FogBlendsTowardsTheFogColourBySpecularAlpha) {
@@ -284,8 +300,9 @@ TEST(RasterizerGolden, PerspectiveCorrectCheckerboard) {
   c.Fill(0x000040);
   c.dev.SetTexture(Checker(c.dev, 32, TextureFormat::Rgb565, 0xFFFFFF, 0x000000, 2));
   const float nearQ = 1.0f, farQ = 1.0f / 8;
-  RenderVertex q[4] = {V(28, 4, 0.2f, 0xFFFFFFFF, 0, 4, farQ), V(0, 63, 0.9f, 0xFFFFFFFF, 0, 0, nearQ),
-                       V(64, 63, 0.9f, 0xFFFFFFFF, 4, 0, nearQ), V(36, 4, 0.2f, 0xFFFFFFFF, 4, 4, farQ)};
+  RenderVertex q[4] = {
+      V(28, 4, 0.2f, 0xFFFFFFFF, 0, 4, farQ), V(0, 63, 0.9f, 0xFFFFFFFF, 0, 0, nearQ),
+      V(64, 63, 0.9f, 0xFFFFFFFF, 4, 0, nearQ), V(36, 4, 0.2f, 0xFFFFFFFF, 4, 4, farQ)};
   c.dev.DrawTriangleFan(q, 4);
   EXPECT_TRUE(MatchesGolden("perspective_checker", c.Image()));
   int checked = 0, affineWouldDiffer = 0;
@@ -318,7 +335,8 @@ TEST(RasterizerGolden, WrapRepeatsAndClampStretchesTheBorder) {
     c.dev.SetTexture(PositionTexture(c.dev));
     c.dev.SetTextureAddress(a);
     c.Quad(0, 0, 64, 64, 0.5f, 0xFFFFFFFF, -0.5f, -0.5f, 1.5f, 1.5f);
-    EXPECT_TRUE(MatchesGolden(a == TextureAddress::Wrap ? "address_wrap" : "address_clamp", c.Image()));
+    EXPECT_TRUE(
+        MatchesGolden(a == TextureAddress::Wrap ? "address_wrap" : "address_clamp", c.Image()));
     // The top-left corner samples u = v = -0.5: the far corner of the texture
     // when wrapping, the blue border when clamping.
     uint32_t corner = c.Rgb(1, 1);
@@ -332,8 +350,10 @@ TEST(RasterizerGolden, WrapRepeatsAndClampStretchesTheBorder) {
 TEST(RasterizerGolden, CullingDropsClockwiseTriangles) {
   Canvas c;
   c.dev.SetCullMode(CullMode::Clockwise);
-  RenderVertex ccw[3] = {V(4, 4, 0.5f, 0xFFFF8000), V(4, 60, 0.5f, 0xFFFF8000), V(30, 32, 0.5f, 0xFF8000FF)};
-  RenderVertex cw[3] = {V(60, 4, 0.5f, 0xFF00FF00), V(60, 60, 0.5f, 0xFF00FFFF), V(34, 32, 0.5f, 0xFF00FF00)};
+  RenderVertex ccw[3] = {V(4, 4, 0.5f, 0xFFFF8000), V(4, 60, 0.5f, 0xFFFF8000),
+                         V(30, 32, 0.5f, 0xFF8000FF)};
+  RenderVertex cw[3] = {V(60, 4, 0.5f, 0xFF00FF00), V(60, 60, 0.5f, 0xFF00FFFF),
+                        V(34, 32, 0.5f, 0xFF00FF00)};
   RenderVertex cwSwapped[3] = {cw[0], cw[2], cw[1]};
   c.dev.DrawTriangleFan(ccw, 3);
   c.dev.DrawTriangleFan(cw, 3);
@@ -362,6 +382,27 @@ TEST(RasterizerGolden, DitherOnlyWhenSwitchedOn) {
   }
 }
 
+TEST(Rasterizer, DitherLeavesThirtyTwoBitTargetsAlone) {
+  Canvas c(16, 4, PixelFormat::Xrgb8888);
+  c.dev.SetDither(true);
+  c.Quad(0, 0, 16, 4, 0.5f, 0xFF203040);
+  c.dev.Finish();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 16; ++x) ASSERT_EQ(c.Rgb(x, y), 0x203040u);
+}
+
+// Flat shading colours each triangle (v0, vi, vi+1) of a fan with vi.
+TEST(Rasterizer, FlatShadingTakesTheColourOfEachTrianglesSecondVertex) {
+  Canvas c(32, 32, PixelFormat::Xrgb8888);
+  c.dev.SetShadeMode(ShadeMode::Flat);
+  RenderVertex fan[4] = {V(0, 0, 0.5f, 0xFFFF0000), V(0, 32, 0.5f, 0xFF00FF00),
+                         V(32, 32, 0.5f, 0xFF0000FF), V(32, 0, 0.5f, 0xFFFFFF00)};
+  c.dev.DrawTriangleFan(fan, 4);
+  c.dev.Finish();
+  EXPECT_EQ(c.Rgb(4, 28), 0x00FF00u);  // (v0, v1, v2)
+  EXPECT_EQ(c.Rgb(28, 4), 0x0000FFu);  // (v0, v2, v3)
+}
+
 // The same scene into each display format looks the same, within the
 // precision of the format.
 TEST(RasterizerGolden, DisplayFormatsAgree) {
@@ -379,7 +420,8 @@ TEST(RasterizerGolden, DisplayFormatsAgree) {
     } else {
       for (size_t i = 0; i < img.rgb.size(); ++i)
         for (int s = 0; s < 24; s += 8)
-          ASSERT_LE(std::abs(int((img.rgb[i] >> s) & 0xFF) - int((ref.rgb[i] >> s) & 0xFF)), 8) << i;
+          ASSERT_LE(std::abs(int((img.rgb[i] >> s) & 0xFF) - int((ref.rgb[i] >> s) & 0xFF)), 8)
+              << i;
     }
   }
 }
@@ -424,8 +466,8 @@ TEST(Rasterizer, SpanPathsAndBandThreadsGiveTheSameBits) {
         float cx = uni(-20, 117), cy = uni(-20, 81);
         for (int k = 0; k < n; ++k) {
           float a = float(k) * 6.2831853f / float(n) + uni(0, 0.5f), r = uni(3, 45);
-          v[k] = V(cx + r * std::cos(a), cy - r * std::sin(a), uni(0, 1), uint32_t(rng()), uni(-2, 3),
-                   uni(-2, 3), uni(0.05f, 1.0f), uint32_t(rng()));
+          v[k] = V(cx + r * std::cos(a), cy - r * std::sin(a), uni(0, 1), uint32_t(rng()),
+                   uni(-2, 3), uni(-2, 3), uni(0.05f, 1.0f), uint32_t(rng()));
         }
         c.dev.DrawTriangleFan(v, n);
       }
