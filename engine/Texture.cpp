@@ -162,7 +162,7 @@ int TextureName(const char* name, char out[kTextureNameBytes]) {
   return 1;
 }
 
-TextureRecord* FindTexture(const char* name) {
+TextureRecord* FindLoadedTexture(const char* name) {
   for (TextureRecord* t = gTextureList; t; t = t->next)
     if (EqualNoCase(t->name, name)) return t;
   return nullptr;
@@ -182,7 +182,7 @@ TextureRecord* LoadTexturePcx(const char* name) {
     AppendNamedError("\nLOADERR:", name ? name : "", true);
     return nullptr;
   }
-  if (TextureRecord* found = FindTexture(key)) return found;
+  if (TextureRecord* found = FindLoadedTexture(key)) return found;
 
   TextureRecord* t = new (std::nothrow) TextureRecord();
   if (!t) return nullptr;
@@ -268,7 +268,7 @@ TextureRecord* CreateTexture(const char* name, int width, int height, int bitsPe
     Log(line);
     return nullptr;
   }
-  if (TextureRecord* found = FindTexture(key)) return found;
+  if (TextureRecord* found = FindLoadedTexture(key)) return found;
   TextureClass* cls = FindTextureClass(width, height, bitsPerPixel, colourKey);
   if (!cls) {
     AppendNamedError("\nFORMATERR:", key, false);

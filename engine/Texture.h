@@ -106,7 +106,7 @@ void SetTextureKeyMode(int mode, uint32_t keyColour);
 // The stored form of a texture name: upper case, image endings made ".PCX".
 // 0 for a name longer than 27 characters.
 int TextureName(const char* name, char out[kTextureNameBytes]);
-TextureRecord* FindTexture(const char* name);
+TextureRecord* FindLoadedTexture(const char* name);
 
 // Counts a loading step, then LoadTexturePcx.
 TextureRecord* LoadTexture(const char* name);

@@ -13,10 +13,12 @@
 #include "engine/Log.h"
 #include "engine/MathLib.h"
 #include "engine/MessageDraw.h"
+#include "engine/Mesh.h"
 #include "engine/RenderFrame.h"
 #include "engine/Renderer.h"
 #include "engine/Texture.h"
 #include "engine/RawInput.h"
+#include "engine/ResourceLists.h"
 #include "engine/SoundEngine.h"
 #include "engine/SoundList.h"
 #include "engine/VFile.h"
@@ -40,6 +42,29 @@ int InitSimulation(WindowHandle, const char*, int) {
     return 0;
   }
   Log("kvl2.dat datafile assigned");
+  SetMeshPath("models\\", 0);
+  SetTexturePath("textures\\", 0);
+  ClearResourceLists();
+  char line[64];
+  if (!LoadMeshList(kMeshListFile)) {
+    Log("Could`nt load meshes");
+    return 0;
+  }
+  std::snprintf(line, sizeof line, "%d models loaded", MeshCount());
+  Log(line);
+  if (!LoadTextureList(kTextureListFile)) {
+    Log("Could`nt load textures");
+    return 0;
+  }
+  std::snprintf(line, sizeof line, "%d textures loaded", TextureCount());
+  Log(line);
+  if (!LoadDetailTextureList(kDetailListFile)) {
+    Log("Could`nt load detailtextures");
+    return 0;
+  }
+  std::snprintf(line, sizeof line, "%d detailtextures loaded", DetailTextureCount());
+  Log(line);
+  SetTexturePath("textures\\", 0);
   CreateMessageFonts();
 
   gSystemMap = CreateInputMap(1);
@@ -54,6 +79,13 @@ int InitSimulation(WindowHandle, const char*, int) {
 
   SetTexturePath("textures\\", 0);
   SetMeshPath("models\\", 0);
+  int missing = 0;
+  const char* missingText = GetMissingMeshes(&missing);
+  if (missing) {
+    Log("Unable to load all models");
+    Log(missingText);
+    return 0;
+  }
   if (const char* error = InitTextureSlots()) Log(error);
   Log("DoneLoadingModels");
   return SetSimulationHooks(SimCallback, 30.0, sizeof(HandOverData), GameMessageHook);

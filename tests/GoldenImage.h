@@ -18,7 +18,7 @@ struct GoldenImage {
   std::vector<uint32_t> rgb;  // 0x00RRGGBB, top row first
 };
 
-inline std::string GoldenDir() { return std::string(KVL2_TEST_DATA) + "/../golden"; }
+inline std::string GoldenDir() { return KVL2_GOLDEN_DIR; }
 
 inline bool WriteBmp24(const std::string& path, const GoldenImage& img) {
   const int row = (img.width * 3 + 3) & ~3;

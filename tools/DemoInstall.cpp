@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tools/DemoFonts.h"
+#include "tools/DemoMeshes.h"
 #include "tools/DemoSounds.h"
 #include "tools/LanguageTexts.h"
 #include "tools/PackWriter.h"
@@ -70,5 +71,6 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   }
   if (!GenerateDemoSounds(dirName, error)) return false;
   if (!GenerateDemoFonts(dirName, error)) return false;
+  if (!GenerateDemoMeshes(dirName, error)) return false;
   return true;
 }

@@ -1,0 +1,69 @@
+// The mesh, texture and detail-texture list parsers over arbitrary text,
+// with one mesh file of arbitrary bytes that the lists may name ("x.bsp").
+// Input: the list text, a NUL, the mesh. Loaders must finish within their
+// capacity and every lookup must answer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/ResourceLists.h"
+#include "engine/Texture.h"
+
+namespace {
+
+bool gReady = false;
+
+void Setup() {
+  char tmpl[] = "/tmp/fuzz_lists.XXXXXX";
+  if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
+  if (::mkdir("lists", 0700) != 0 || ::mkdir("map", 0700) != 0 || ::mkdir("models", 0700) != 0)
+    std::abort();
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();  // the log's echo
+  gReady = true;
+}
+
+void Write(const char* path, const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) std::abort();
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!gReady) Setup();
+  const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+  size_t listSize = split ? size_t(split - data) : size;
+  for (const char* path : {"lists/models.tx", "lists/textures.tx", "map/detail.txt"})
+    Write(path, data, listSize);
+  if (split) Write("models/x.bsp", split + 1, size - listSize - 1);
+  else std::remove("models/x.bsp");
+
+  SetMeshPath("models\\", 0);
+  SetTexturePath("textures\\", 0);
+  ClearResourceLists();
+  LoadMeshList(kMeshListFile);
+  LoadTextureList(kTextureListFile);
+  LoadDetailTextureList(kDetailListFile);
+  if (MeshCount() < 0 || MeshCount() > kMeshListCapacity) __builtin_trap();
+  if (TextureCount() < 0 || TextureCount() > kTextureListCapacity) __builtin_trap();
+  if (DetailTextureCount() < 0 || DetailTextureCount() > kDetailListCapacity) __builtin_trap();
+  for (int n = 0;; ++n) {
+    const char* name = GetNameFromNumber(n);
+    if (!name) break;
+    if (std::strlen(name) > 24) __builtin_trap();
+    if (n == 0 && FindMesh(name) != getCollisionMesh(0)) __builtin_trap();
+  }
+  FindMesh("x");
+  FindCollisionMesh("x");
+  FindTexture("x");
+  FindDetailTexture("x");
+  GetMeshFileName("x");
+  ResetTextures();
+  return 0;
+}

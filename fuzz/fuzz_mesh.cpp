@@ -1,0 +1,61 @@
+// LoadMesh over arbitrary bytes. A mesh that loads must keep every walk the
+// drawing code makes finite and in range.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/Mesh.h"
+#include "engine/Texture.h"
+
+namespace {
+
+bool gReady = false;
+
+void Setup() {
+  char tmpl[] = "/tmp/fuzz_mesh.XXXXXX";
+  if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
+  if (::mkdir("models", 0700) != 0) std::abort();
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();  // the log's echo
+  SetMeshPath("models\\", 0);
+  gReady = true;
+}
+
+void Check(const Mesh& m) {
+  size_t steps = 0;
+  for (const MeshPolygon& p : m.polygons) {
+    if (p.material >= m.materials.size()) __builtin_trap();
+    for (int32_t c = int32_t(p.firstCorner); c >= 0; c = m.corners[size_t(c)].next) {
+      if (size_t(c) >= m.corners.size() || ++steps > m.corners.size()) __builtin_trap();
+      if (m.corners[size_t(c)].vertex >= m.vertices.size()) __builtin_trap();
+    }
+  }
+  for (const BspNode& n : m.nodes)
+    for (int32_t list : {n.listA, n.listB}) {
+      size_t length = 0;
+      for (int32_t l = list; l >= 0; l = m.links[size_t(l)].next)
+        if (size_t(l) >= m.links.size() || ++length > m.links.size() ||
+            m.links[size_t(l)].polygon >= m.polygons.size())
+          __builtin_trap();
+    }
+  if (!m.polygons.empty() && m.nodes.empty()) __builtin_trap();
+  for (const MeshMaterial& mat : m.materials)
+    if (mat.textureName[kMaterialNameBytes - 1] != 0) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!gReady) Setup();
+  FILE* f = std::fopen("models/f.bsp", "wb");
+  if (!f) std::abort();
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  std::unique_ptr<Mesh> mesh(LoadMesh("f.bsp"));
+  if (mesh) Check(*mesh);
+  ResetTextures();
+  return 0;
+}

@@ -1,0 +1,164 @@
+#include "tools/DemoMeshes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "tools/PcxWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTextureSize = 64;
+
+bool WriteText(const fs::path& path, const std::string& text, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.flush();
+  if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+// A 64 x 64 picture: a checker of two colours inside a border of a third.
+// Magenta is the colour key and never used.
+bool WriteTexture(const fs::path& path, uint32_t a, uint32_t b, uint32_t border, int cells,
+                  std::string& error) {
+  uint8_t palette[768] = {};
+  const uint32_t colours[3] = {a, b, border};
+  for (int i = 0; i < 3; ++i) {
+    palette[3 * (i + 1) + 0] = uint8_t(colours[i] >> 16);
+    palette[3 * (i + 1) + 1] = uint8_t(colours[i] >> 8);
+    palette[3 * (i + 1) + 2] = uint8_t(colours[i]);
+  }
+  std::vector<uint8_t> pixels(size_t(kTextureSize) * kTextureSize);
+  int cell = kTextureSize / cells;
+  for (int y = 0; y < kTextureSize; ++y)
+    for (int x = 0; x < kTextureSize; ++x) {
+      bool edge = x < 2 || y < 2 || x >= kTextureSize - 2 || y >= kTextureSize - 2;
+      pixels[size_t(y) * kTextureSize + x] = edge ? 3 : uint8_t(1 + ((x / cell + y / cell) & 1));
+    }
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  if (!WritePcx8(path.string(), kTextureSize, kTextureSize, pixels.data(), palette)) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+struct DemoTexture {
+  const char* file;
+  uint32_t a, b, border;
+  int cells;
+};
+
+const DemoTexture kTextures[] = {
+    {"fallback.pcx", 0xFFFF00, 0x000000, 0xFF0000, 4},  // conspicuous on purpose
+    {"cube.pcx", 0x3060C0, 0x80A0E0, 0xFFFFFF, 2},
+    {"plate.pcx", 0x20A040, 0x60E080, 0xFFFFFF, 4},
+    {"plateback.pcx", 0xC04020, 0xF09060, 0xFFFFFF, 4},
+    {"body.pcx", 0xD0B090, 0xB09070, 0x604020, 8},
+    {"head.pcx", 0xF0D0B0, 0xE0C0A0, 0x604020, 2},
+    {"heli.pcx", 0xE02020, 0xF0F0F0, 0x202020, 4},
+    {"heliglass.pcx", 0x406080, 0x5070A0, 0x202020, 1},
+};
+
+const DemoTexture kDetailTextures[] = {
+    {"fallback.pcx", 0x808080, 0x606060, 0x808080, 8},
+    {"grass.pcx", 0x3C7A28, 0x468A30, 0x3C7A28, 16},
+};
+
+struct DemoModel {
+  const char* name;
+  const char* file;
+  MeshDesc (*make)();
+  bool convex;
+};
+
+MeshDesc Fallback() { return DemoCube("fallback.pcx", 0.5); }
+MeshDesc Cube() { return DemoCube("cube.pcx", 1.0); }
+MeshDesc Plate() { return DemoPlate("plate.pcx", "plateback.pcx", 1.0); }
+
+const DemoModel kModels[] = {
+    {"fallback", "fallback.bsp", Fallback, true},  {"cube", "cube.bsp", Cube, true},
+    {"plate", "plate.bsp", Plate, false},          {"figure", "figure.bsp", DemoFigure, false},
+    {"helibody", "helibody.bsp", DemoHeliBody, false},
+};
+
+}  // namespace
+
+MeshDesc DemoCube(const char* texture, double h) {
+  MeshDesc m;
+  m.materials = {texture};
+  AddBox(&m, {-h, -h, -h}, {h, h, h}, 0);
+  return m;
+}
+
+MeshDesc DemoPlate(const char* front, const char* back, double h) {
+  // A square in the x-z plane; the front faces -y (up on the screen of an
+  // unturned camera), the back +y.
+  MeshDesc m;
+  m.materials = {front, back};
+  m.vertices = {{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}};
+  m.polygons.push_back({0, {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 0, 1}}});
+  m.polygons.push_back({1, {{0, 0, 0}, {3, 0, 1}, {2, 1, 1}, {1, 1, 0}}});
+  return m;
+}
+
+MeshDesc DemoFigure() {
+  // A standing figure 1.8 m tall, feet at y = 0 and y growing downwards.
+  MeshDesc m;
+  m.materials = {"body.pcx", "head.pcx"};
+  AddBox(&m, {-0.25, -1.5, -0.15}, {0.25, 0, 0.15}, 0);
+  AddBox(&m, {-0.12, -1.8, -0.12}, {0.12, -1.5, 0.12}, 1);
+  return m;
+}
+
+MeshDesc DemoHeliBody() {
+  // Nose towards +z; cabin, glazed front, tail boom and fin.
+  MeshDesc m;
+  m.materials = {"heli.pcx", "heliglass.pcx"};
+  AddBox(&m, {-0.9, -1.6, -1.5}, {0.9, 0, 1.5}, 0);
+  AddBox(&m, {-0.8, -1.4, 1.5}, {0.8, -0.2, 2.3}, 1);
+  AddBox(&m, {-0.2, -1.3, -6.0}, {0.2, -0.9, -1.5}, 0);
+  AddBox(&m, {-0.05, -2.4, -6.0}, {0.05, -1.3, -5.3}, 0);
+  return m;
+}
+
+bool GenerateDemoMeshes(const std::string& dirName, std::string& error) {
+  fs::path dir(dirName);
+  std::string textures, details, models;
+  for (const DemoTexture& t : kTextures) {
+    if (!WriteTexture(dir / "textures" / t.file, t.a, t.b, t.border, t.cells, error)) return false;
+    std::string name(t.file, std::string(t.file).size() - 4);
+    textures += name + " " + t.file + "\r\n";
+  }
+  for (const DemoTexture& t : kDetailTextures) {
+    if (!WriteTexture(dir / "map" / "dtextures" / t.file, t.a, t.b, t.border, t.cells, error))
+      return false;
+    std::string name(t.file, std::string(t.file).size() - 4);
+    details += name + " " + t.file + "\r\n";
+  }
+  std::error_code ec;
+  fs::create_directories(dir / "models", ec);
+  for (const DemoModel& m : kModels) {
+    MeshDesc desc = m.make();
+    BspFile file = m.convex ? BuildConvexBsp(desc) : BuildBsp(desc);
+    fs::path path = dir / "models" / m.file;
+    if (!WriteBsp(path.string(), file)) {
+      error = "cannot write " + path.string();
+      return false;
+    }
+    models += std::string(m.name) + " " + m.file + " " + m.file + "\r\n";
+  }
+  return WriteText(dir / "lists" / "models.tx", models, error) &&
+         WriteText(dir / "lists" / "textures.tx", textures, error) &&
+         WriteText(dir / "map" / "detail.txt", details, error);
+}
