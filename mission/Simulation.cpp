@@ -1,26 +1,33 @@
 #include "mission/Simulation.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/AudioMixer.h"
 #include "engine/CdMusic.h"
+#include "engine/Display.h"
 #include "engine/FrameMailbox.h"
 #include "engine/FrontEndState.h"
 #include "engine/GameState.h"
 #include "engine/HandOverData.h"
 #include "engine/InputMap.h"
 #include "engine/Language.h"
+#include "engine/Lights.h"
 #include "engine/Log.h"
 #include "engine/MathLib.h"
-#include "engine/MessageDraw.h"
 #include "engine/Mesh.h"
+#include "engine/MessageDraw.h"
+#include "engine/PacketDraw.h"
+#include "engine/RawInput.h"
+#include "engine/Recorders.h"
 #include "engine/RenderFrame.h"
 #include "engine/Renderer.h"
-#include "engine/Texture.h"
-#include "engine/RawInput.h"
 #include "engine/ResourceLists.h"
 #include "engine/SoundEngine.h"
 #include "engine/SoundList.h"
+#include "engine/TextDrawQueue.h"
+#include "engine/TextPage.h"
+#include "engine/Texture.h"
 #include "engine/VFile.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
@@ -34,6 +41,50 @@ InputMap* gSystemMap = nullptr;
 ActionState gSystemStates[kSystemActionCount];
 
 uint32_t gStepCount = 0;
+TextPage* gFlightPage = nullptr;
+Light gFlightSun;
+Light gFlightAmbient;
+
+// The stand-in flight: the demo meshes turning under an orbiting camera,
+// in fog and sunlight, with a billboard, a trail and a text page.
+void RecordFlightScene(double t) {
+  int width = gDisplay ? gDisplay->Width() : 640;
+  int height = gDisplay ? gDisplay->Height() : 480;
+  double orbit = 0.15 * t;
+  Vec3 eye{9.0 * std::sin(orbit), -2.5, 9.0 * std::cos(orbit)};
+  Angles look{std::atan2(-eye.x, -eye.z), -0.27, 0.0};
+  QueueViewport(&eye, &look, 0, 0, width, height, 0, 0, width, height, 60.0, 0.175, 5000.0, 1, 0x50);
+  SetFrameFog(1, 6.0, 30.0, 0x8090A0);
+  Vec3 sunDirection{0.4, 0.8, 0.3};
+  SetFrameSunLight(&gFlightSun, 1, 0xFFF0D0, 0.8, &sunDirection);
+  SetFrameAmbientLight(&gFlightAmbient, 1, 0x606878, 0.5);
+
+  Vec3 origin{0, 0, 0}, left{-3.5, 0, 0}, right{3.5, 0, 0}, far{0, 0, -14};
+  Angles spin{0.6 * t, 0.0, 0.0}, still{0, 0, 0}, tilt{0.3 * t, 0.4, 0.0};
+  QueueMesh(FindMesh("cube"), &origin, &spin, 1.0, 0);
+  QueueMesh(FindMesh("plate"), &right, &tilt, 1.0, 0);
+  QueueMesh(FindMesh("helibody"), &left, &still, 1.0, 0);
+  QueueMesh(FindMesh("cube"), &far, &spin, 1.0, 0);
+
+  Vec3 above{0, -3.0, 0};
+  QueueBillboard(FindTexture("heliglass"), &above, 1.5, 1.5, 0.5 * t, 0, 1.0, 3);
+  BeginTrail(FindTexture("cube"), 0.3, 1.0, 0, 3);
+  for (int i = 0; i < 10; ++i) {
+    double a = 0.8 * t - 0.25 * i;
+    Vec3 p{2.5 * std::sin(a), -1.5 - 0.1 * i, 2.5 * std::cos(a)};
+    AddTrailPoint(&p);
+  }
+  if (gFlightPage)
+    QueueScreenSprite(GetTextPageTexture(gFlightPage), width - 80.0, 80.0, 128, 128, 0.0, 0, 1.0,
+                      0, 0.0, 1.0, 0.0, 1.0, 0.2);
+}
+
+void WriteFlightPage(uint32_t step) {
+  if (!gFlightPage || step % 30 != 1) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "KVL2\nFLIGHT %u s", step / 30);
+  gTextDrawQueue.Push(gFlightPage, 1, 0x000000, 1, 4, 4, 1, text);
+}
 }  // namespace
 
 int InitSimulation(WindowHandle, const char*, int) {
@@ -86,9 +137,13 @@ int InitSimulation(WindowHandle, const char*, int) {
     Log(missingText);
     return 0;
   }
+  InitTextDrawQueue();
+  gFlightPage = CreateTextPage("HSVDfont.pcx", 128);
   if (const char* error = InitTextureSlots()) Log(error);
   Log("DoneLoadingModels");
-  return SetSimulationHooks(SimCallback, 30.0, sizeof(HandOverData), GameMessageHook);
+  if (!SetSimulationHooks(SimCallback, 30.0, sizeof(HandOverData), GameMessageHook)) return 0;
+  LogHandOverDataSize();
+  return 1;
 }
 
 int InitRenderSide(WindowHandle window, const char*, int) {
@@ -122,17 +177,23 @@ void SimCallback(double) {
       gFrontEndState.requestedState = static_cast<int32_t>(GameState::Briefing);
   }
   ++gStepCount;
+  WriteFlightPage(gStepCount);
   auto* packet = static_cast<HandOverData*>(AcquireFrameSlot());
   if (!packet) return;
+  SetHandOverData(packet);
+  ClearHandOverData();
+  RecordFlightScene(gStepCount / 30.0);
   packet->frameNumber = gStepCount;
   packet->gameTime = gStepCount / 30.0;
+  SetHandOverData(nullptr);
   PublishFrameSlot();
 }
 
 int RenderCallback(int, int, void* data) {
   const auto* packet = static_cast<const HandOverData*>(data);
-  // Nothing 3D is recorded yet: the whole view is cleared every frame.
-  ClearColour(0, 0, 0);
+  DrawQueuedTexts();
+  if (gRenderFrameCount.load() < 3) ClearColour(0, 0, 0);
+  if (packet) RenderHandOverData(packet);
   FlushAllTextures();
   char text[64];
   std::snprintf(text, sizeof text, "Frame %u  %.1f s", packet ? packet->frameNumber : 0u,
