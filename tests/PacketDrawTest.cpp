@@ -5,12 +5,22 @@
 #include <memory>
 #include <vector>
 
+#include "engine/AppWindow.h"
+#include "engine/FrameMailbox.h"
 #include "engine/Mesh.h"
 #include "engine/PacketDraw.h"
 #include "engine/Recorders.h"
+#include "engine/RenderFrame.h"
+#include "engine/RenderThread.h"
+#include "engine/Renderer.h"
+#include "engine/Texture.h"
+#include "engine/View.h"
 #include "engine/Sprites.h"
+#include "platform/Clock.h"
+#include "platform/Thread.h"
 #include "tests/GoldenImage.h"
 #include "tests/RendererTestSupport.h"
+#include "tests/TestSupport.h"
 
 namespace {
 
@@ -288,6 +298,33 @@ TEST_F(PacketDrawTest, RecordedPacketGolden) {
   // The same packet again draws the same picture.
   const GoldenImage second = Draw();
   EXPECT_EQ(first.rgb, second.rgb);
+
+  // And through the mailbox, the render thread and its screenshot.
+  ScopedTempDir dir;
+  ResetFrameMailbox();
+  ASSERT_EQ(SetSimulationHooks(nullptr, 30.0, sizeof(HandOverData), nullptr), 1);
+  std::memcpy(AcquireFrameSlot(), packet_.get(), sizeof(HandOverData));
+  PublishFrameSlot();
+  SetRenderCallback([](int, int, void* data) {
+    RenderHandOverData(static_cast<const HandOverData*>(data));
+    FlushAllTextures();
+    return 1;
+  });
+  gRenderThreadServices = RenderThreadServices{};
+  gRenderThreadServices.beginFrame = BeginRenderFrame;
+  gRenderThreadServices.endFrame = EndRenderFrame;
+  gRenderThreadServices.setFullViewport = SetFullViewport;
+  gRenderThreadServices.saveScreenshot = SaveScreenshot;
+  gScreenshotRequest.store(1);
+  Thread render;
+  render.Start(RenderThread);
+  for (int i = 0; i < 500 && gScreenshotRequest.load(); ++i) SleepMs(10);
+  StopRenderThread(render);
+  gRenderThreadServices = RenderThreadServices{};
+  ResetFrameMailbox();
+  GoldenImage shot;
+  ASSERT_TRUE(ReadBmp24("Kvl2Dump_000.BMP", &shot));
+  EXPECT_TRUE(MatchesGolden("packet_recorded", shot));
 }
 
 }  // namespace
