@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/Console.h"
+#include "platform/QuitSignals.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageQueue.h"
 #include "platform/WindowCursor.h"
@@ -25,6 +26,7 @@ bool EnvSet(const char* name) {
 // SDL's dummy driver when there is nothing to show on, or what there is
 // cannot be reached: the game must never wait for a display.
 bool StartVideo() {
+  InstallQuitSignalHandlers();
   if (!EnvSet("SDL_VIDEODRIVER") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
@@ -131,6 +133,11 @@ void PlatformMain(Thread& self, CreateRequest* req) {
     if (SDL_WaitEventTimeout(&e, 100)) {
       TranslateEvent(e);
       while (SDL_PollEvent(&e)) TranslateEvent(e);
+    }
+    if (TakeQuitSignal()) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      TranslateEvent(quit);
     }
     RunTasks();
     bool dirty;
