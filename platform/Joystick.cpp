@@ -32,7 +32,13 @@ uint32_t AxisValue(SDL_Joystick* stick, int axis) {
 int StartJoystickSystem() {
   // The game reads its sticks whether or not the window has the focus.
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  return SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC) == 0 ? 1 : 0;
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC) != 0) return 0;
+  // Once started the subsystem stays up for the rest of the run: quitting it
+  // destroys SDL's joystick lock while the platform thread's event pump may
+  // be about to take it.
+  static const bool kept = SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC) == 0;
+  (void)kept;
+  return 1;
 }
 
 void StopJoystickSystem() { SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_HAPTIC); }

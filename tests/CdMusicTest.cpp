@@ -84,7 +84,9 @@ TEST_F(CdMusic, PlayAsksForTheTrackToTheStartOfTheNextAndLoopsOnSuccess) {
     size_t before = cd_.plays.size();
     CD_Notify(n.flags, n.device);
     ASSERT_EQ(cd_.plays.size(), before + (n.restarts ? 1 : 0));
-    if (n.restarts) EXPECT_EQ(cd_.plays.back().to, 4u);
+    if (n.restarts) {
+      EXPECT_EQ(cd_.plays.back().to, 4u);
+    }
   }
 
   CD_Stop();

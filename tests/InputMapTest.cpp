@@ -263,7 +263,9 @@ TEST_F(InputMapTest, TheReportNeverOutgrowsItsBuffer) {
       }
       EXPECT_EQ(pos, e[0]);
       EXPECT_EQ(e[e[0] - 4], kReleasedRecord) << "the lists always close the report";
-      if (poll == 0 && map == buttons) EXPECT_EQ(e[3], 246) << "pressed ids that fit";
+      if (poll == 0 && map == buttons) {
+        EXPECT_EQ(e[3], 246) << "pressed ids that fit";
+      }
       ActionState st[kInputMapSlots] = {};
       ReadInputEvents(e, st, kInputMapSlots);
     }

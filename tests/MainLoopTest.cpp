@@ -100,8 +100,9 @@ TEST_F(SwitchGameStateTest, TransitionTable) {
     EXPECT_EQ(gPreviousGameState, c.after) << label;
     EXPECT_EQ(gFrontEndState.requestedState, 0) << label;
     EXPECT_EQ(gWantedCdTrack, c.wantedTrack < 0 ? 7 : c.wantedTrack) << label;
-    if (c.after == GameState::Flight && c.from != GameState::Menu)
+    if (c.after == GameState::Flight && c.from != GameState::Menu) {
       EXPECT_EQ(gRenderFrameCount.load(), 0) << label;
+    }
   }
 }
 
