@@ -108,12 +108,13 @@ TEST_F(JoystickTest, DeviceListKeepsTheFirstTen) {
 
 TEST_F(JoystickTest, NoForceFeedbackWithoutAForceFeedbackStick) {
   VirtualJoystick stick(2, 2, 1);  // virtual sticks have no force feedback
-  uint32_t before = SDL_WasInit(SDL_INIT_HAPTIC);
   int window = 0;
   EXPECT_EQ(InitForceFeedback(nullptr, &window), 0);
   ReacquireForceFeedback();
   ReleaseForceFeedback();
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_HAPTIC), before);
+  // Once started the subsystem stays up, so the event pump never meets a
+  // torn-down joystick lock.
+  EXPECT_NE(SDL_WasInit(SDL_INIT_HAPTIC), 0u);
   ReleaseForceFeedback();
 }
 
