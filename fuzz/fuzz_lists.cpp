@@ -12,25 +12,16 @@
 
 #include "engine/ResourceLists.h"
 #include "engine/Texture.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
 bool gReady = false;
 
 void Setup() {
-  char tmpl[] = "/tmp/fuzz_lists.XXXXXX";
-  if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
-  if (::mkdir("lists", 0700) != 0 || ::mkdir("map", 0700) != 0 || ::mkdir("models", 0700) != 0)
-    std::abort();
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();  // the log's echo
+  fuzz::EnterTempFolder("fuzz_lists");
+  if (::mkdir("lists", 0700) != 0 || ::mkdir("map", 0700) != 0 || ::mkdir("models", 0700) != 0) std::abort();
   gReady = true;
-}
-
-void Write(const char* path, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
 }
 
 }  // namespace
@@ -40,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
   size_t listSize = split ? size_t(split - data) : size;
   for (const char* path : {"lists/models.tx", "lists/textures.tx", "map/detail.txt"})
-    Write(path, data, listSize);
-  if (split) Write("models/x.bsp", split + 1, size - listSize - 1);
+    fuzz::WriteInput(path, data, listSize);
+  if (split) fuzz::WriteInput("models/x.bsp", split + 1, size - listSize - 1);
   else std::remove("models/x.bsp");
 
   SetMeshPath("models\\", 0);

@@ -13,24 +13,16 @@
 #include "engine/SoundEngine.h"
 #include "engine/SoundList.h"
 #include "platform/AudioSoftMixer.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
 bool gReady = false;
 
 void Setup() {
-  char tmpl[] = "/tmp/fuzz_soundlist.XXXXXX";
-  if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
+  fuzz::EnterTempFolder("fuzz_soundlist");
   if (::mkdir("lists", 0700) != 0 || ::mkdir("sounds", 0700) != 0) std::abort();
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();  // the log's echo
   gReady = true;
-}
-
-void Write(const char* path, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
 }
 
 }  // namespace
@@ -39,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gReady) Setup();
   const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
   size_t listSize = split ? size_t(split - data) : size;
-  Write("lists/sounds.tx", data, listSize);
-  if (split) Write("sounds/x.wav", split + 1, size - listSize - 1);
+  fuzz::WriteInput("lists/sounds.tx", data, listSize);
+  if (split) fuzz::WriteInput("sounds/x.wav", split + 1, size - listSize - 1);
   else std::remove("sounds/x.wav");
 
   AudioSoftMixer mixer(44100);
