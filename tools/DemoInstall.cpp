@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/DemoFiles.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoMeshes.h"
 #include "tools/DemoSounds.h"
@@ -10,19 +11,6 @@
 #include "tools/PackWriter.h"
 
 namespace {
-
-bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.flush();
-  if (!out) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
 
 // The start-up settings; written with CR LF like every file of the game.
 const char kSetupIni[] =
@@ -48,7 +36,7 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   }
   for (const char* folder : kWritableFolders) std::filesystem::create_directories(dir / folder, ec);
 
-  if (!WriteFile(dir / "dat" / "kvl2.ini", kSetupIni, error)) return false;
+  if (!WriteDemoFile(dir / "dat" / "kvl2.ini", kSetupIni, error)) return false;
 
   for (int language = 0; language < kDemoLanguageCount; ++language) {
     std::string bytes;
@@ -59,7 +47,7 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
     std::string name = DemoLanguageFileName(language);  // "dat\\xxx.ini"
     for (char& c : name)
       if (c == '\\') c = '/';
-    if (!WriteFile(dir / name, bytes, error)) return false;
+    if (!WriteDemoFile(dir / name, bytes, error)) return false;
   }
 
   // The pack file; loose files take precedence, so the demo ships it empty

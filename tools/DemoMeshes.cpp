@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "tools/DemoFiles.h"
 #include "tools/PcxWriter.h"
 
 namespace {
@@ -12,19 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kTextureSize = 64;
-
-bool WriteText(const fs::path& path, const std::string& text, std::string& error) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.flush();
-  if (!out) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
 
 // A 64 x 64 picture: a checker of two colours inside a border of a third.
 // Magenta is the colour key and never used.
@@ -158,7 +146,7 @@ bool GenerateDemoMeshes(const std::string& dirName, std::string& error) {
     }
     models += std::string(m.name) + " " + m.file + " " + m.file + "\r\n";
   }
-  return WriteText(dir / "lists" / "models.tx", models, error) &&
-         WriteText(dir / "lists" / "textures.tx", textures, error) &&
-         WriteText(dir / "map" / "detail.txt", details, error);
+  return WriteDemoFile(dir / "lists" / "models.tx", models, error) &&
+         WriteDemoFile(dir / "lists" / "textures.tx", textures, error) &&
+         WriteDemoFile(dir / "map" / "detail.txt", details, error);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "tools/DemoFiles.h"
 #include "tools/DemoSpeech.h"
 #include "tools/WavSynth.h"
 #include "tools/WavWriter.h"
@@ -401,19 +402,6 @@ Signal FlightTrack() {
   return out.Interleaved();
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.flush();
-  if (!out) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
-
 std::string SoundList() {
   std::string list =
       "Sound list\r\n"
@@ -433,14 +421,14 @@ std::string SoundList() {
 
 bool GenerateDemoSounds(const std::string& dirName, std::string& error) {
   std::filesystem::path dir(dirName);
-  if (!WriteFile(dir / "lists" / "sounds.tx", SoundList(), error)) return false;
+  if (!WriteDemoFile(dir / "lists" / "sounds.tx", SoundList(), error)) return false;
   for (const DemoSound& s : kSounds) {
     std::string wav = BuildWav(1, 16, uint32_t(kRate), s.make());
-    if (!WriteFile(dir / "sounds" / (std::string(s.name) + ".wav"), wav, error)) return false;
+    if (!WriteDemoFile(dir / "sounds" / (std::string(s.name) + ".wav"), wav, error)) return false;
   }
-  if (!WriteFile(dir / "music" / "track02.wav", BuildWav(2, 16, uint32_t(kRate), MenuTrack()), error))
+  if (!WriteDemoFile(dir / "music" / "track02.wav", BuildWav(2, 16, uint32_t(kRate), MenuTrack()), error))
     return false;
-  if (!WriteFile(dir / "music" / "track03.wav", BuildWav(2, 16, uint32_t(kRate), FlightTrack()), error))
+  if (!WriteDemoFile(dir / "music" / "track03.wav", BuildWav(2, 16, uint32_t(kRate), FlightTrack()), error))
     return false;
   return GenerateDemoSpeech(dirName, error);
 }
