@@ -16,16 +16,6 @@
 
 namespace {
 
-TextureRecord* Checker(const char* name, uint32_t a, uint32_t b) {
-  TextureRecord* t = CreateTexture(name, 64, 64, 8, 1);
-  TextureSurface s = GetTextureSurface(t);
-  for (int y = 0; y < 64; ++y)
-    for (int x = 0; x < 64; ++x) s.pixels[y * s.pitch + x] = uint8_t(1 + ((x / 8 + y / 8) & 1));
-  uint32_t* pal = GetTexturePalette(t);
-  pal[1] = a, pal[2] = b;
-  return t;
-}
-
 // A closed box of six faces, each its own node in a chain.
 std::unique_ptr<Mesh> Box(TextureRecord* texture) {
   auto m = std::make_unique<Mesh>();
@@ -65,9 +55,9 @@ struct Scene {
   TextureRecord *stone = nullptr, *fire = nullptr, *wire = nullptr;
 
   Scene(int width, int height) : renderer(width, height, PixelFormat::Rgb565, RenderDeviceOptions()) {
-    stone = Checker("STONE", 0xB0A090, 0x605040);
-    fire = Checker("FIRE", 0xFF8020, 0xFFE060);
-    wire = Checker("WIRE", 0x303030, 0x909090);
+    stone = CheckerTexture("STONE", 64, 0xB0A090, 0x605040);
+    fire = CheckerTexture("FIRE", 64, 0xFF8020, 0xFFE060);
+    wire = CheckerTexture("WIRE", 64, 0x303030, 0x909090);
     InitTextureSlots();
     box = Box(stone);
     std::memset(static_cast<void*>(packet.get()), 0, sizeof(HandOverData));

@@ -56,10 +56,6 @@ void CloseDown() {
   ReleaseDisplayObjects();
   PostQuitMessage(0);
 }
-
-void RestoreIfLost(DisplaySurface* s) {
-  if (s && s->IsLost()) s->Restore();
-}
 }  // namespace
 
 // ---- Window family ----

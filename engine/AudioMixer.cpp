@@ -64,6 +64,20 @@ void MusicChannel::Apply() { CD_SetVolume(applied_); }
 
 // --- effects ---------------------------------------------------------------
 
+void EffectsChannel::Effect::Store(double v, double p, const Vec3* pos, const Vec3* vel) {
+  hasPosition = pos != nullptr;
+  position = pos ? *pos : kZeroVector;
+  hasVelocity = vel != nullptr;
+  velocity = vel ? *vel : kZeroVector;
+  pitch = float(p);
+  volume = float(v);
+}
+
+void EffectsChannel::Effect::Send(double channelVolume) const {
+  UpdateVoice(voice, volume * channelVolume, pitch, hasPosition ? &position : nullptr,
+              hasVelocity ? &velocity : nullptr);
+}
+
 VoiceHandle EffectsChannel::Play(int sample, double volume, double pitch, const Vec3* position,
                                  const Vec3* velocity) {
   if (count_ >= kEffectsInUse) return kNoVoice;
@@ -72,12 +86,7 @@ VoiceHandle EffectsChannel::Play(int sample, double volume, double pitch, const 
   Effect& e = effects_[count_++];
   e.voice = h;
   e.sample = sample;
-  e.pitch = float(pitch);
-  e.hasPosition = position != nullptr;
-  e.position = position ? *position : kZeroVector;
-  e.hasVelocity = velocity != nullptr;
-  e.velocity = velocity ? *velocity : kZeroVector;
-  e.volume = float(volume);
+  e.Store(volume, pitch, position, velocity);
   return h;
 }
 
@@ -86,14 +95,8 @@ void EffectsChannel::SetParams(VoiceHandle handle, double volume, double pitch,
   for (int i = 0; i < count_; ++i) {
     Effect& e = effects_[i];
     if (e.voice != handle) continue;
-    e.hasPosition = position != nullptr;
-    e.position = position ? *position : kZeroVector;
-    e.hasVelocity = velocity != nullptr;
-    e.velocity = velocity ? *velocity : kZeroVector;
-    e.pitch = float(pitch);
-    e.volume = float(volume);
-    UpdateVoice(handle, e.volume * applied_, e.pitch, e.hasPosition ? &e.position : nullptr,
-                e.hasVelocity ? &e.velocity : nullptr);
+    e.Store(volume, pitch, position, velocity);
+    e.Send(applied_);
     return;
   }
 }
@@ -110,11 +113,7 @@ void EffectsChannel::Stop(VoiceHandle handle) {
 }
 
 void EffectsChannel::Apply() {
-  for (int i = 0; i < count_; ++i) {
-    const Effect& e = effects_[i];
-    UpdateVoice(e.voice, e.volume * applied_, e.pitch, e.hasPosition ? &e.position : nullptr,
-                e.hasVelocity ? &e.velocity : nullptr);
-  }
+  for (int i = 0; i < count_; ++i) effects_[i].Send(applied_);
 }
 
 int EffectsChannel::Update(double) {

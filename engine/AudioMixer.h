@@ -75,6 +75,9 @@ class EffectsChannel : public VolumeChannel {
     bool hasVelocity = false;
     Vec3 velocity = kZeroVector;
     float volume = 0.0f;
+    void Store(double volume, double pitch, const Vec3* position, const Vec3* velocity);
+    // Hands the stored values on to the voice at the channel's volume.
+    void Send(double channelVolume) const;
   };
   void Remove(int index);
 

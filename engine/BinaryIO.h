@@ -9,6 +9,10 @@ class ByteWriter {
  public:
   ByteWriter(uint8_t* data, size_t size) : data_(data), size_(size) {}
   void U8(uint8_t v) { Put(&v, 1); }
+  void U16(uint16_t v) {
+    uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+    Put(b, 2);
+  }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   void U32(uint32_t v) {
     uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
@@ -51,6 +55,12 @@ class ByteReader {
     Get(&v, 1);
     return v;
   }
+  uint16_t U16() {
+    uint8_t b[2] = {};
+    Get(b, 2);
+    return static_cast<uint16_t>(b[0] | b[1] << 8);
+  }
+  int16_t I16() { return static_cast<int16_t>(U16()); }
   int32_t I32() { return static_cast<int32_t>(U32()); }
   uint32_t U32() {
     uint8_t b[4] = {};

@@ -204,12 +204,14 @@ void Emit(TextureRecord* t, ClipVertex* ring, uint32_t colour, bool alphaRing) {
 
 }  // namespace
 
-ClipVertex* ClipPolygonDepth(ClipVertex* ring) {
-  gPoolUsed = 0;
-  if (!ring) return nullptr;
-  ring = ClipDepthAndProject(ring);
-  return ring ? ClipScreen(ring, Interp::Perspective) : nullptr;
+void LinkClipRing(ClipVertex* v, int n) {
+  for (int i = 0; i < n; ++i) {
+    v[i].next = &v[(i + 1) % n];
+    v[i].prev = &v[(i + n - 1) % n];
+  }
 }
+
+ClipVertex* ClipPolygonDepth(ClipVertex* ring) { return ClipAlphaPolygon(ring, 1); }
 
 ClipVertex* ClipAlphaPolygon(ClipVertex* ring, int depthClip) {
   gPoolUsed = 0;

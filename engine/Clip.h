@@ -21,6 +21,9 @@ struct ClipVertex {
   uint32_t projected;  // 1 once sx, sy hold cx / cz, cy / cz
 };
 
+// Links v[0..n-1] into one ring in array order.
+void LinkClipRing(ClipVertex* v, int n);
+
 // Every cut takes two records; six planes never need more.
 constexpr int kClipPoolSize = 12;
 

@@ -24,11 +24,11 @@ constexpr char kDownloadAddress[] = "https://packages.debian.org/libsdl2-2.0-0";
              MB_ICONSTOP);
   std::exit(0);
 }
-
-void RestoreIfLost(DisplaySurface* s) {
-  if (s && s->IsLost()) s->Restore();
-}
 }  // namespace
+
+void RestoreIfLost(DisplaySurface* surface) {
+  if (surface && surface->IsLost()) surface->Restore();
+}
 
 Display::Display(WindowHandle window) : window_(window) {
   std::vector<DisplayDriverInfo> found = EnumerateDisplayDrivers();

@@ -112,6 +112,9 @@ extern DisplayDevice* gDirectDraw2;
 extern DisplaySurface* gPrimarySurface;
 extern DisplaySurface* gBackBuffer;
 
+// Restores the surface when it has been lost; nothing for null.
+void RestoreIfLost(DisplaySurface* surface);
+
 // Points the four copies at gDisplay's objects (after its SetMode).
 void KeepDisplayObjects();
 // Restores the display mode, releases everything gDisplay holds and clears

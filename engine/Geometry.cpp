@@ -1,7 +1,7 @@
 #include "engine/Geometry.h"
 
 #include <cmath>
-#include <cstring>
+#include <cstdio>
 #include <numbers>
 
 #include "engine/Language.h"
@@ -180,9 +180,5 @@ void CompassText(char* out, size_t capacity, double headingDegrees) {
       }
     }
   }
-  const char* text = gLanguage.Text(id);
-  size_t n = std::strlen(text);
-  if (n > capacity - 1) n = capacity - 1;
-  std::memcpy(out, text, n);
-  out[n] = '\0';
+  std::snprintf(out, capacity, "%s", gLanguage.Text(id));
 }

@@ -27,9 +27,8 @@ void EmitDomePolygon(TextureRecord* texture, const DomePoint* const* points, int
     v[i].u = world.x / repeatLength;
     v[i].v = world.z / repeatLength;
     v[i].light = 1.0;
-    v[i].next = &v[(i + 1) % n];
-    v[i].prev = &v[(i + n - 1) % n];
   }
+  LinkClipRing(v, n);
   if (ClipVertex* ring = ClipAlphaPolygon(v, 1)) EmitPolygon(texture, ring, 0x00FFFFFF);
 }
 

@@ -1,12 +1,12 @@
 #include "engine/InputMap.h"
 
-#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "engine/BinaryIO.h"
 #include "engine/RawInput.h"
 
 namespace {
@@ -40,23 +40,9 @@ InputBinding* Slot(InputMap* map, int actionId) {
   return &map->bindings[actionId];
 }
 
-void PutU16(uint8_t* out, uint16_t v) {
-  out[0] = static_cast<uint8_t>(v);
-  out[1] = static_cast<uint8_t>(v >> 8);
-}
+void PutU16(uint8_t* out, uint16_t v) { ByteWriter(out, 2).U16(v); }
 
-void PutF64(uint8_t* out, double v) {
-  uint64_t bits = std::bit_cast<uint64_t>(v);
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(bits >> (8 * i));
-}
-
-int16_t GetI16(const uint8_t* in) { return static_cast<int16_t>(in[0] | (in[1] << 8)); }
-
-double GetF64(const uint8_t* in) {
-  uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(in[i]) << (8 * i);
-  return std::bit_cast<double>(bits);
-}
+int16_t GetI16(const uint8_t* in) { return ByteReader(in, 2).I16(); }
 
 double AxisValue(const InputBinding& b) {
   double v = StickAxisValue(b.stickAxis) + MouseAxisValue(b.mouseAxis);
@@ -128,7 +114,7 @@ void Evaluate(InputMap* map, bool full) {
         if (roomFor(10)) {
           out[pos] = kAxisRecord;
           out[pos + 1] = id;
-          PutF64(out + pos + 2, AxisValue(b));
+          ByteWriter(out + pos + 2, 8).F64(AxisValue(b));
           pos += 10;
           ++records;
         }
@@ -225,7 +211,7 @@ void ReadInputEvents(const uint8_t* events, ActionState* states, int stateCount)
     int id = events[pos + 1];
     if (tag == kAxisRecord) {
       if (pos + 10 > length) return;
-      if (id < stateCount) states[id].value = GetF64(events + pos + 2);
+      if (id < stateCount) states[id].value = ByteReader(events + pos + 2, 8).F64();
       pos += 10;
     } else if (tag == kMouseDeltaRecord) {
       if (pos + 6 > length) return;

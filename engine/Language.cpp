@@ -17,12 +17,6 @@ void LogMissingKey(const char* path, const char* key, const char* group) {
                 path, key, group);
   Log(line);
 }
-
-void CopyBounded(char* dst, size_t capacity, const std::string& src) {
-  size_t n = src.size() < capacity - 1 ? src.size() : capacity - 1;
-  std::memcpy(dst, src.data(), n);
-  dst[n] = '\0';
-}
 }  // namespace
 
 int LanguageOfFile(const char* name) {
@@ -46,7 +40,7 @@ int Language::Load(const char* path) {
   // The file is read once; each lookup then follows the profile rules.
   for (LanguageTextRow& row : gLanguageTextRows) {
     const std::string* v = ini.Find(row.group, row.key);
-    CopyBounded(row.text, sizeof row.text, v ? *v : std::string("ERROR"));
+    std::snprintf(row.text, sizeof row.text, "%s", v ? v->c_str() : "ERROR");
     if (std::strcmp(row.text, "ERROR") == 0) {
       LogMissingKey(path, row.key, row.group);
       return 0;

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 #include "platform/Console.h"
@@ -19,18 +18,11 @@ struct MessageSlot {
 MessageSlot gMessages[kMessageSlots];
 std::atomic<int> gMessageHead{0};
 std::atomic<int> gMessageTail{0};
-
-void CopyBounded(char* dst, size_t capacity, const char* src) {
-  size_t n = src ? std::strlen(src) : 0;
-  if (n > capacity - 1) n = capacity - 1;
-  if (n) std::memcpy(dst, src, n);
-  dst[n] = '\0';
-}
 }  // namespace
 
 void OpenLog(const char* path, const char* firstLine) {
   std::lock_guard<std::mutex> lock(gLogMutex);
-  CopyBounded(gLogPath, sizeof gLogPath, path);
+  std::snprintf(gLogPath, sizeof gLogPath, "%s", path ? path : "");
   if (FILE* f = OpenGameFile(gLogPath, "w")) {
     std::fputs(firstLine ? firstLine : "", f);
     std::fputc('\n', f);
@@ -55,7 +47,7 @@ int AddMessage(const char* text) {
   int head = gMessageHead.load(std::memory_order_relaxed);
   int next = head + 1 == kMessageSlots ? 0 : head + 1;
   if (next == gMessageTail.load(std::memory_order_acquire)) return 0;
-  CopyBounded(gMessages[head].text, kMessageTextCapacity, text);
+  std::snprintf(gMessages[head].text, kMessageTextCapacity, "%s", text ? text : "");
   gMessages[head].lifetime.store(kMessageLifetime, std::memory_order_relaxed);
   gMessageHead.store(next, std::memory_order_release);
   return 1;

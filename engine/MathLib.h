@@ -29,6 +29,7 @@ inline constexpr Vec3 kUnitZ = {0.0, 0.0, 1.0};
 
 // out = A B (B placed inside A).
 void ComposeTransform(const Transform* a, const Transform* b, Transform* out);
+inline double DotProduct(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 void CrossProduct(const Vec3* a, const Vec3* b, Vec3* out);
 // 1, or 0 with v unchanged when its length is exactly 0.
 int NormalizeInPlace(Vec3* v);

@@ -53,8 +53,7 @@ class SectionReader {
       return false;
     }
     left_ -= 4;
-    *count = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
-             uint32_t(head[3]) << 24;
+    *count = ByteReader(head, 4).U32();
     uint64_t need = uint64_t(*count) * recordBytes;
     if (need > left_) {
       *reason = std::string(section) + " section runs past the end";

@@ -91,7 +91,6 @@ void WalkNode(int node, uint32_t mask) {
 void DrawMesh(Mesh* mesh, double x, double y, double z, double yaw, double pitch, double roll,
               double level) {
   if (!mesh) return;
-  gMeshLevel = level;
   DrawBspMesh(mesh, x, y, z, yaw, pitch, roll, level);
 }
 

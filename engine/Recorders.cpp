@@ -17,6 +17,20 @@ T* Append(int32_t& count, T (&list)[N]) {
   return &list[count++];
 }
 
+// Trails and ribbons start alike; only their point storage differs.
+template <typename T, int N>
+void BeginStrip(int32_t& count, T (&list)[N], TextureRecord* texture, double width, double level,
+                uint32_t flags, uint32_t pass) {
+  T* r = Append(count, list);
+  if (!r) return;
+  r->texture = texture;
+  r->pointCount = 0;
+  r->width = width;
+  r->level = level;
+  r->flags = flags;
+  r->pass = pass;
+}
+
 }  // namespace
 
 void SetHandOverData(HandOverData* packet) { gHandOverData = packet; }
@@ -117,14 +131,8 @@ void QueueTexturedQuad(TextureRecord* texture, const Vec3* centre, const Vec3* n
 void BeginTrail(TextureRecord* texture, double width, double level, uint32_t flags,
                 uint32_t pass) {
   if (!gHandOverData) return;
-  TrailRequest* r = Append(gHandOverData->trailCount, gHandOverData->trails);
-  if (!r) return;
-  r->texture = texture;
-  r->pointCount = 0;
-  r->width = width;
-  r->level = level;
-  r->flags = flags;
-  r->pass = pass;
+  BeginStrip(gHandOverData->trailCount, gHandOverData->trails, texture, width, level, flags,
+             pass);
 }
 
 void AddTrailPoint(const Vec3* point) {
@@ -138,14 +146,8 @@ void AddTrailPoint(const Vec3* point) {
 void BeginRibbon(TextureRecord* texture, double width, double level, uint32_t flags,
                  uint32_t pass) {
   if (!gHandOverData) return;
-  RibbonRequest* r = Append(gHandOverData->ribbonCount, gHandOverData->ribbons);
-  if (!r) return;
-  r->texture = texture;
-  r->pointCount = 0;
-  r->width = width;
-  r->level = level;
-  r->flags = flags;
-  r->pass = pass;
+  BeginStrip(gHandOverData->ribbonCount, gHandOverData->ribbons, texture, width, level, flags,
+             pass);
 }
 
 void AddRibbonPoint(const Vec3* point, double u) {

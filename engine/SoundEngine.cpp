@@ -76,7 +76,6 @@ std::vector<int> gFreeVoices;
 Listener gListener;
 
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 VoiceHandle HandleOf(const Voice& v) {
   return static_cast<VoiceHandle>((uint32_t(v.generation) << 16) | v.index);
@@ -142,7 +141,7 @@ void RefreshDistance(Voice& v) {
     return;
   }
   v.offset = Sub(v.position, gListener.position);
-  double d2 = Dot(v.offset, v.offset);
+  double d2 = DotProduct(v.offset, v.offset);
   v.distanceSq = d2 < kFarAway ? d2 : kFarAway;
 }
 
@@ -151,7 +150,7 @@ double StealDistance(bool hasPosition, const Vec3& position) {
   if (!gListener.enabled) return kFarAway;
   if (!hasPosition) return kNoPositionStealDistance;
   Vec3 d = Sub(position, gListener.position);
-  double d2 = Dot(d, d);
+  double d2 = DotProduct(d, d);
   return d2 < kFarAway ? d2 : kFarAway;
 }
 
@@ -170,7 +169,7 @@ double DopplerFactor(const Voice& v) {
   double d = std::sqrt(v.distanceSq);
   if (!v.hasVelocity || d == 0.0) return 1.0;
   Vec3 relative = Sub(v.velocity, gListener.velocity);
-  double factor = 1.0 - Dot(v.offset, relative) / d / kSpeedOfSound;
+  double factor = 1.0 - DotProduct(v.offset, relative) / d / kSpeedOfSound;
   // A camera cut can make the closing speed huge for one pass.
   if (!std::isfinite(factor)) return 1.0;
   return std::clamp(factor, kDopplerMin, kDopplerMax);

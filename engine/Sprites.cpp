@@ -35,13 +35,6 @@ uint32_t LevelColour(double level) {
   return gVertexAlpha + uint32_t(255.0 * l) * 0x010101u;
 }
 
-void LinkRing(ClipVertex* v, int n) {
-  for (int i = 0; i < n; ++i) {
-    v[i].next = &v[(i + 1) % n];
-    v[i].prev = &v[(i + n - 1) % n];
-  }
-}
-
 // A rectangle on the screen around (x, y), half sizes in pixels, at one
 // camera depth.
 void DrawScreenRect(TextureRecord* texture, double x, double y, double hw, double hh,
@@ -68,7 +61,7 @@ void DrawScreenRect(TextureRecord* texture, double x, double y, double hw, doubl
     v[i].light = 1.0;
     v[i].projected = 1;
   }
-  LinkRing(v, 4);
+  LinkClipRing(v, 4);
   // The depth test is made with near itself: screen rectangles always pass.
   ClipVertex* ring = ClipScreenPolygon(v, gNearDistance);
   if (!ring) return;
@@ -80,7 +73,6 @@ void DrawScreenRect(TextureRecord* texture, double x, double y, double hw, doubl
   EmitPolygon(texture, ring, LevelColour(level));
 }
 
-double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 }  // namespace
 
@@ -116,12 +108,12 @@ void DrawOrientedQuadUV(TextureRecord* texture, const Vec3* centre, const Vec3* 
   Vec3 n = {-normal->x, -normal->y, -normal->z};
   const Vec3 toCamera = {gCameraPosition.x - centre->x, gCameraPosition.y - centre->y,
                          gCameraPosition.z - centre->z};
-  const bool back = Dot(toCamera, n) > 0;
+  const bool back = DotProduct(toCamera, n) > 0;
   if (back && !(flags & kTwoSided)) return;
 
   Vec3 u = *up;
   if (!NormalizeInPlace(&n) || !NormalizeInPlace(&u)) return;
-  const double along = Dot(u, n);
+  const double along = DotProduct(u, n);
   u = {u.x - along * n.x, u.y - along * n.y, u.z - along * n.z};
   if (!NormalizeInPlace(&u)) return;  // up along the normal: no rectangle
   Vec3 side;
@@ -159,7 +151,7 @@ void DrawOrientedQuadUV(TextureRecord* texture, const Vec3* centre, const Vec3* 
     v[i].v = uv[k][1];
     v[i].light = 1.0;
   }
-  LinkRing(v, 4);
+  LinkClipRing(v, 4);
   ClipVertex* ring = ClipPolygonDepth(v);
   if (!ring) return;
   uint32_t colour;

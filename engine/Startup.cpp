@@ -119,8 +119,8 @@ void BindRenderThreadServices() {
   };
   gRenderThreadServices.restoreLostSurfaces = [] {
     if (!gDisplay) return;
-    for (DisplaySurface* s : {gDisplay->GetPrimary(), gDisplay->GetBackBuffer()})
-      if (s && s->IsLost()) s->Restore();
+    RestoreIfLost(gDisplay->GetPrimary());
+    RestoreIfLost(gDisplay->GetBackBuffer());
   };
   gRenderThreadServices.setFullViewport = SetFullViewport;
   gRenderThreadServices.saveScreenshot = SaveScreenshot;

@@ -25,24 +25,6 @@ void LogFontFailure(const char* what, const char* path) {
   Log(line);
 }
 
-int BytesOf(const TextureFormatDesc& f) { return int((f.bitsPerPixel + 7) / 8); }
-
-// The channel value placed so that its top bit meets the mask's top bit.
-uint32_t ToMask(uint32_t c, uint32_t mask) {
-  if (!mask) return 0;
-  int shift = 31 - __builtin_clz(mask) - 7;
-  uint32_t v = shift >= 0 ? c << shift : c >> -shift;
-  return v & mask;
-}
-
-uint32_t PackColour(const TextureFormatDesc& f, uint32_t r, uint32_t g, uint32_t b) {
-  return ToMask(r, f.rMask) | ToMask(g, f.gMask) | ToMask(b, f.bMask);
-}
-
-void StorePixel(uint8_t* p, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 // Finds the glyph boxes: bands of rows holding something other than the
 // background (the top-left pixel), cut into glyphs at the columns that are
 // background all through the band.
@@ -114,7 +96,7 @@ PageFont* ReadPageFont(const std::string& path, const TextureFormatDesc& format)
   uint8_t remap[256];
   PrepareTexturePalette(gTextureKeyMode, gTextureKeyColour, palette, remap);
 
-  const int bytes = BytesOf(format);
+  const int bytes = TextureBytesPerPixel(format);
   const size_t count = size_t(width) * size_t(height);
   std::unique_ptr<PageFont> font(new (std::nothrow) PageFont());
   std::unique_ptr<uint8_t[]> indices(new (std::nothrow) uint8_t[count]);
@@ -145,8 +127,10 @@ PageFont* ReadPageFont(const std::string& path, const TextureFormatDesc& format)
   } else {
     uint32_t table[256];
     for (int i = 0; i < 256; ++i)
-      table[i] = PackColour(format, palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
-    for (size_t i = 0; i < count; ++i) StorePixel(&surface[i * bytes], table[indices[i]], bytes);
+      table[i] =
+          PackTextureColour(format, palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+    for (size_t i = 0; i < count; ++i)
+      StoreTexturePixel(&surface[i * bytes], table[indices[i]], bytes);
     font->pixels = std::move(surface);
   }
   return font.release();
@@ -156,7 +140,7 @@ PageFont* ReadPageFont(const std::string& path, const TextureFormatDesc& format)
 uint32_t FillPixel(const TextPage* page, uint32_t colour) {
   uint32_t r = (colour >> 16) & 255, g = (colour >> 8) & 255, b = colour & 255;
   const TextureFormatDesc& f = page->surface.format;
-  if (f.bitsPerPixel > 8) return PackColour(f, r, g, b);
+  if (f.bitsPerPixel > 8) return PackTextureColour(f, r, g, b);
   const uint8_t* pal = page->font->palette;
   int best = 0, bestSum = 1 << 30;
   for (int i = 0; i < 256; ++i) {
@@ -223,34 +207,17 @@ TextPage* CreateTextPage(const char* fontName, int size) {
   PageFont* font = LoadPageFont(fontName, cls->format);
   if (!font) return nullptr;
 
-  // Every page has its own record under the same name, so the record is
-  // made here rather than looked up by name.
   std::unique_ptr<TextPage> page(new (std::nothrow) TextPage());
-  std::unique_ptr<TextureRecord> t(new (std::nothrow) TextureRecord());
-  if (!page || !t) {
+  // Every page has its own record under the same name.
+  TextureRecord* t = page ? CreateUnsharedTexture(kPageTextureName, cls) : nullptr;
+  if (!t) {
     Log("Text page: out of memory");
     return nullptr;
   }
-  const int bytes = BytesOf(cls->format);
-  try {
-    t->pixels.assign(size_t(cls->width) * cls->height * bytes, 0);
-  } catch (const std::bad_alloc&) {
-    Log("Text page: out of memory");
-    return nullptr;
-  }
-  std::memcpy(t->name, kPageTextureName, sizeof kPageTextureName);
-  t->pitch = int(cls->width) * bytes;
-  t->cls = cls;
-  t->hasPalette = cls->format.bitsPerPixel <= 8;
-  if (t->hasPalette)
-    for (int i = 0; i < 256; ++i)
-      t->palette[i] = uint32_t(font->palette[3 * i]) << 16 |
-                      uint32_t(font->palette[3 * i + 1]) << 8 | font->palette[3 * i + 2];
-  t->next = gTextureList;
-  gTextureList = t.get();
+  if (t->hasPalette) TexturePaletteFromRgb(font->palette, t->palette);
 
   page->font = font;
-  page->texture = t.release();
+  page->texture = t;
   page->surface = GetTextureSurface(page->texture);
   page->rightMargin = size;
   TextPage* made = page.get();
@@ -265,10 +232,14 @@ void FillTextPage(TextPage* page, uint32_t colour) {
     page->cachedPixel = FillPixel(page, colour);
   }
   const TextureSurface& s = page->surface;
-  const int bytes = BytesOf(s.format);
-  for (int y = 0; y < s.height; ++y) {
-    uint8_t* row = s.pixels + size_t(y) * s.pitch;
-    for (int x = 0; x < s.width; ++x) StorePixel(row + size_t(x) * bytes, page->cachedPixel, bytes);
+  const int bytes = TextureBytesPerPixel(s.format);
+  if (s.height > 0) {
+    // One row pixel by pixel, the others copied from it.
+    for (int x = 0; x < s.width; ++x)
+      StoreTexturePixel(s.pixels + size_t(x) * bytes, page->cachedPixel, bytes);
+    const size_t rowBytes = size_t(s.width) * bytes;
+    for (int y = 1; y < s.height; ++y)
+      std::memcpy(s.pixels + size_t(y) * s.pitch, s.pixels, rowBytes);
   }
   page->cursorX = page->cursorY = 0;
   page->leftMargin = 0;

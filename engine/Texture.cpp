@@ -46,15 +46,17 @@ void AppendNamedError(const char* tag, const char* name, bool once) {
   AppendRenderErrorText(text);
 }
 
-int BytesOf(const TextureFormatDesc& f) { return int((f.bitsPerPixel + 7) / 8); }
-
-// Gives the record its system-memory image (and palette) in the class's
-// format. 0 when the class has no format or memory is short.
+// Gives the record its system-memory image (zeroed) and palette in the
+// class's format. 0 when the class has no format or memory is short.
 bool AllocSurface(TextureRecord* t, TextureClass* cls) {
   if (!cls->hasFormat) return false;
-  int bytes = BytesOf(cls->format);
+  int bytes = TextureBytesPerPixel(cls->format);
   size_t size = size_t(cls->width) * cls->height * bytes;
-  t->pixels.resize(size);  // a few KB at most: the classes are small
+  try {
+    t->pixels.assign(size, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   t->pitch = int(cls->width) * bytes;
   t->cls = cls;
   t->hasPalette = cls->format.bitsPerPixel <= 8;
@@ -76,20 +78,29 @@ void LinkRecord(TextureRecord* t) {
   gTextureList = t;
 }
 
-// The channel value placed so that its top bit meets the mask's top bit.
 uint32_t ToMask(uint32_t c, uint32_t mask) {
   if (!mask) return 0;
-  int top = 31 - __builtin_clz(mask);
-  int shift = top - 7;
+  int shift = 31 - __builtin_clz(mask) - 7;
   uint32_t v = shift >= 0 ? c << shift : c >> -shift;
   return v & mask;
 }
 
-void StorePixel(uint8_t* p, uint32_t v, int bytes) {
+}  // namespace
+
+int TextureBytesPerPixel(const TextureFormatDesc& f) { return int((f.bitsPerPixel + 7) / 8); }
+
+uint32_t PackTextureColour(const TextureFormatDesc& f, uint32_t r, uint32_t g, uint32_t b) {
+  return ToMask(r, f.rMask) | ToMask(g, f.gMask) | ToMask(b, f.bMask);
+}
+
+void StoreTexturePixel(uint8_t* p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-}  // namespace
+void TexturePaletteFromRgb(const uint8_t rgb[768], uint32_t out[256]) {
+  for (int i = 0; i < 256; ++i)
+    out[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+}
 
 TextureClass gTextureClasses[kMaxTextureClasses];
 int gTextureClassCount = 0;
@@ -238,21 +249,18 @@ TextureRecord* LoadTexturePcx(const char* name) {
 
   const TextureFormatDesc& fmt = cls->format;
   if (t->hasPalette) {
-    for (int i = 0; i < 256; ++i)
-      t->palette[i] = uint32_t(palette[3 * i]) << 16 | uint32_t(palette[3 * i + 1]) << 8 |
-                      palette[3 * i + 2];
+    TexturePaletteFromRgb(palette, t->palette);
     for (int y = 0; y < height; ++y)
       std::memcpy(&t->pixels[size_t(y) * t->pitch], &indices[size_t(y) * width], size_t(width));
   } else {
     uint32_t table[256];
     for (int i = 0; i < 256; ++i)
-      table[i] = ToMask(palette[3 * i], fmt.rMask) + ToMask(palette[3 * i + 1], fmt.gMask) +
-                 ToMask(palette[3 * i + 2], fmt.bMask);
-    int bytes = BytesOf(fmt);
+      table[i] = PackTextureColour(fmt, palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]);
+    int bytes = TextureBytesPerPixel(fmt);
     for (int y = 0; y < height; ++y) {
       uint8_t* row = &t->pixels[size_t(y) * t->pitch];
       const uint8_t* src = &indices[size_t(y) * width];
-      for (int x = 0; x < width; ++x) StorePixel(row + x * bytes, table[src[x]], bytes);
+      for (int x = 0; x < width; ++x) StoreTexturePixel(row + x * bytes, table[src[x]], bytes);
     }
   }
   LinkRecord(t);
@@ -280,6 +288,20 @@ TextureRecord* CreateTexture(const char* name, int width, int height, int bitsPe
   if (!AllocSurface(t, cls)) {
     delete t;
     AppendNamedError("\nALLOCERR:", key, false);
+    return nullptr;
+  }
+  LinkRecord(t);
+  return t;
+}
+
+TextureRecord* CreateUnsharedTexture(const char* name, TextureClass* cls) {
+  char key[kTextureNameBytes];
+  if (!cls || !TextureName(name, key)) return nullptr;
+  TextureRecord* t = new (std::nothrow) TextureRecord();
+  if (!t) return nullptr;
+  std::memcpy(t->name, key, sizeof key);
+  if (!AllocSurface(t, cls)) {
+    delete t;
     return nullptr;
   }
   LinkRecord(t);

@@ -117,6 +117,20 @@ TextureRecord* LoadTexturePcx(const char* name);
 TextureRecord* CreateTexture(const char* name, int width, int height, int bitsPerPixel,
                              int colourKey);
 
+// A new blank record of that class under that name, even when a record of
+// that name exists (text pages: one record each under one name). Null when
+// the class has no format or memory is short.
+TextureRecord* CreateUnsharedTexture(const char* name, TextureClass* cls);
+
+// Pixel work for code that fills texture images in a class's format.
+int TextureBytesPerPixel(const TextureFormatDesc& format);
+// 8-bit channels placed so that each top bit meets its mask's top bit.
+uint32_t PackTextureColour(const TextureFormatDesc& format, uint32_t r, uint32_t g, uint32_t b);
+// The low bytes of v, lowest first.
+void StoreTexturePixel(uint8_t* p, uint32_t v, int bytes);
+// A 768-byte RGB palette as 0x00RRGGBB entries.
+void TexturePaletteFromRgb(const uint8_t rgb[768], uint32_t out[256]);
+
 // Appends a class (ignored beyond the 16th) and enumerates its formats. 1/0.
 int RequestTextureClass(int width, int height, int bitsPerPixel, int colourKey, int slots);
 // The first class with all four equal, counting one more wanted slot.

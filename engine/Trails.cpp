@@ -66,10 +66,7 @@ ClipVertex Vertex(const double* corner, double depth, double level, double u, do
 }
 
 void EmitRing(TextureRecord* texture, ClipVertex* v, int n) {
-  for (int i = 0; i < n; ++i) {
-    v[i].next = &v[(i + 1) % n];
-    v[i].prev = &v[(i + n - 1) % n];
-  }
+  LinkClipRing(v, n);
   if (ClipVertex* ring = ClipAlphaPolygon(v, 0)) EmitPolygonAlpha(texture, ring);
 }
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <vector>
 
+#include "engine/BinaryIO.h"
 #include "engine/Log.h"
 #include "platform/AsciiCase.h"
 #include "platform/Paths.h"
@@ -45,10 +45,6 @@ DataFile gDataFile;
 VFILE* gFreeList = nullptr;
 // Every record ever made, so that releasing the pack can detach open entries.
 std::vector<VFILE*> gRecords;
-
-uint32_t GetU32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool IsLineEnd(unsigned char c) { return c == 13 || c == 10; }
 bool IsBlank(unsigned char c) { return c == 32 || c == 9 || c == 13 || c == 10; }
@@ -137,7 +133,7 @@ bool ReadDirectory(FILE* fp, const char* path, long long fileSize) {
     LogLine("datafile %s has no directory (%lld bytes)", path, fileSize);
     return false;
   }
-  long long count = GetU32(head);
+  long long count = ByteReader(head, sizeof head).U32();
   if (4 + kEntrySize * count > fileSize) {
     LogLine("datafile %s is too short for its directory of %lld entries", path, count);
     return false;
@@ -156,12 +152,12 @@ bool ReadDirectory(FILE* fp, const char* path, long long fileSize) {
     return false;
   }
   for (long long i = 0; i < count; ++i) {
-    const unsigned char* p = raw.data() + i * kEntrySize;
+    ByteReader r(raw.data() + i * kEntrySize, kEntrySize);
     DataFileEntry e;
-    std::memcpy(e.name, p, kNameSize);
+    r.Bytes(e.name, kNameSize);
     e.name[kNameSize - 1] = '\0';
-    e.start = GetU32(p + kNameSize);
-    e.end = GetU32(p + kNameSize + 4);
+    e.start = r.U32();
+    e.end = r.U32();
     if (e.start > e.end || e.end > fileSize) {
       char line[512];
       std::snprintf(line, sizeof line, "datafile entry %lld (%s) lies outside the file, skipped",

@@ -54,12 +54,11 @@ void SideNormals(Vec3 n[4]) {
   NormalizeInPlace(&n[3]);
 }
 
-double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 void PlaneThrough(const Transform* toSpace, const Vec3& camNormal, const Vec3& spacePoint,
                   FrustumPlane* out) {
   RotateVector(toSpace, &camNormal, &out->n);
-  out->d = Dot(out->n, spacePoint);
+  out->d = DotProduct(out->n, spacePoint);
 }
 
 bool Finite(double v) { return std::isfinite(v); }

@@ -7,6 +7,7 @@
 #include "engine/Language.h"
 #include "engine/LoadSteps.h"
 #include "engine/MessageDraw.h"
+#include "engine/Startup.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "platform/WindowMessages.h"
@@ -44,7 +45,7 @@ void Screen::DrawPage(const char* title, const char* hint) {
   if (!gDisplay || !gDisplay->GetBackBuffer()) return;
   DisplaySurface* back = gDisplay->GetBackBuffer();
   back->Fill(nullptr, PackRgb(back->Format(), kBackdrop));
-  int x = (gDisplay->Width() - 640) / 2, y = (gDisplay->Height() - 480) / 2;
+  int x = gMenuOriginX, y = gMenuOriginY;
   DrawGdiText(x + 28, y + 36, title, 0xFFFFFF);
   DrawGdiText(x + 28, y + 420, hint, 0xC0C0C0);
 }
@@ -85,7 +86,7 @@ void LoadingScreenThread(Thread& self, int total) {
       if (fraction > 1.0) fraction = 1.0;
       int width = static_cast<int>(400 * fraction);
       if (width != drawnWidth) {
-        int x = (display->Width() - 640) / 2 + 120, y = (display->Height() - 480) / 2 + 400;
+        int x = gMenuOriginX + 120, y = gMenuOriginY + 400;
         back->Fill(nullptr, PackRgb(back->Format(), kBackdrop));
         SurfaceRect frame{x - 2, y - 2, x + 402, y + 14};
         back->Fill(&frame, PackRgb(back->Format(), 0x101010));

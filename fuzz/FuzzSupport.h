@@ -26,7 +26,7 @@ inline void EnterTempFolder(const char* prefix) {
 inline void WriteInput(const char* name, const uint8_t* data, size_t size) {
   FILE* f = std::fopen(name, "wb");
   Check(f != nullptr);
-  std::fwrite(data, 1, size, f);
+  if (size) std::fwrite(data, 1, size, f);
   Check(std::fclose(f) == 0);
 }
 

@@ -4,22 +4,20 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/Mesh.h"
 #include "engine/Texture.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
 bool gReady = false;
 
 void Setup() {
-  char tmpl[] = "/tmp/fuzz_mesh.XXXXXX";
-  if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0) std::abort();
+  fuzz::EnterTempFolder("fuzz_mesh");
   if (::mkdir("models", 0700) != 0) std::abort();
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();  // the log's echo
   SetMeshPath("models\\", 0);
   gReady = true;
 }
@@ -50,10 +48,7 @@ void Check(const Mesh& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gReady) Setup();
-  FILE* f = std::fopen("models/f.bsp", "wb");
-  if (!f) std::abort();
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  fuzz::WriteInput("models/f.bsp", data, size);
   std::unique_ptr<Mesh> mesh(LoadMesh("f.bsp"));
   if (mesh) Check(*mesh);
   ResetTextures();

@@ -4,51 +4,38 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/VFile.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/AsciiCase.h"
 
 namespace {
 
-std::string gPackPath;
+const char kPackPath[] = "../pack.dat";
+bool gReady = false;
 
 uint32_t U32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-bool SameNoCase(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = (*a >= 'A' && *a <= 'Z') ? *a + 32 : *a;
-    char y = (*b >= 'A' && *b <= 'Z') ? *b + 32 : *b;
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
-
 void Setup() {
-  char tmpl[] = "/tmp/fuzz_pack.XXXXXX";
-  if (!::mkdtemp(tmpl)) std::abort();
-  std::string dir = tmpl;
-  gPackPath = dir + "/pack.dat";
-  // The working directory stays empty, so no entry name finds a disk file.
-  std::string root = dir + "/root";
-  if (::mkdir(root.c_str(), 0700) != 0 || ::chdir(root.c_str()) != 0) std::abort();
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();  // the log's echo
+  fuzz::EnterTempFolder("fuzz_pack");
+  // The pack lies beside the working directory, which stays empty, so no
+  // entry name finds a disk file.
+  if (::mkdir("root", 0700) != 0 || ::chdir("root") != 0) std::abort();
+  gReady = true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (gPackPath.empty()) Setup();
-  FILE* f = std::fopen(gPackPath.c_str(), "wb");
-  if (!f) std::abort();
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!gReady) Setup();
+  fuzz::WriteInput(kPackPath, data, size);
 
-  int assigned = vassign(gPackPath.c_str());
+  int assigned = vassign(kPackPath);
   uint64_t count = size >= 4 ? U32(data) : 0;
   bool fits = size >= 4 && 4 + 256 * count <= size;
   if (assigned != (fits ? 1 : 0)) __builtin_trap();
@@ -67,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::memcpy(other, e, 248);
       other[247] = '\0';
       uint32_t s = U32(e + 248), t = U32(e + 252);
-      if (s <= t && t <= size && SameNoCase(name, other)) {
+      if (s <= t && t <= size && EqualNoCase(name, other)) {
         want = data + s;
         wantSize = t - s;
       }

@@ -5,30 +5,26 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/VFile.h"
+#include "fuzz/FuzzSupport.h"
 #include "tools/PackWriter.h"
 
 namespace {
 
-std::string gPackPath;
+using fuzz::Check;
 
+const char kPackPath[] = "../pack.dat";
+bool gReady = false;
+
+// The pack lies beside the working directory, which holds the disk file.
 void Setup() {
-  char tmpl[] = "/tmp/fuzz_vreaders.XXXXXX";
-  if (!::mkdtemp(tmpl)) std::abort();
-  std::string dir = tmpl;
-  gPackPath = dir + "/pack.dat";
-  std::string root = dir + "/root";
-  if (::mkdir(root.c_str(), 0700) != 0 || ::chdir(root.c_str()) != 0) std::abort();
-  if (!std::freopen("/dev/null", "w", stdout)) std::abort();  // the log's echo
-}
-
-void Check(bool ok) {
-  if (!ok) __builtin_trap();
+  fuzz::EnterTempFolder("fuzz_vreaders");
+  if (::mkdir("root", 0700) != 0 || ::chdir("root") != 0) std::abort();
+  gReady = true;
 }
 
 struct Pair {
@@ -47,7 +43,7 @@ struct Pair {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (gPackPath.empty()) Setup();
+  if (!gReady) Setup();
   if (size == 0) return 0;
   size_t scriptLen = data[0];
   if (scriptLen > size - 1) scriptLen = size - 1;
@@ -55,16 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string content(reinterpret_cast<const char*>(data + 1 + scriptLen), size - 1 - scriptLen);
   const long long fileSize = static_cast<long long>(content.size());
 
-  FILE* f = std::fopen("f.txt", "wb");
-  Check(f != nullptr);
-  std::fwrite(content.data(), 1, content.size(), f);
-  std::fclose(f);
+  fuzz::WriteInput("f.txt", data + 1 + scriptLen, content.size());
   PackWriter pack;
   pack.Add("before", "\r\r\r\r");
   pack.Add("f.pak", content);
   pack.Add("after", "\n\n\n\n");
-  Check(pack.Write(gPackPath));
-  Check(vassign(gPackPath.c_str()) == 1);
+  Check(pack.Write(kPackPath));
+  Check(vassign(kPackPath) == 1);
 
   Pair p;
   p.Open();

@@ -128,8 +128,6 @@ int InitSimulation(WindowHandle, const char*, int) {
   gAudioMixer.SetSpeechVolume(config.speechVolume);
   gAudioMixer.SetEffectsVolume(config.effectsVolume);
 
-  SetTexturePath("textures\\", 0);
-  SetMeshPath("models\\", 0);
   int missing = 0;
   const char* missingText = GetMissingMeshes(&missing);
   if (missing) {

@@ -19,15 +19,14 @@ std::string_view Trim(std::string_view s) {
 void IniFile::Parse(std::string_view text) {
   entries_.clear();
   sections_.clear();
-  std::string folded(text);
-  FoldCrLf(folded);
+  // Trim drops the CR of a CR LF line end, so no folding pass is needed.
   std::string section;
   bool inSection = false;
   size_t pos = 0;
-  while (pos < folded.size()) {
-    size_t nl = folded.find('\n', pos);
-    if (nl == std::string::npos) nl = folded.size();
-    std::string_view line = Trim(std::string_view(folded).substr(pos, nl - pos));
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string_view line = Trim(text.substr(pos, nl - pos));
     pos = nl + 1;
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {

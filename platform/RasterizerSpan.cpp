@@ -62,6 +62,9 @@ inline int32_t FixClamp(float v, float lo, float hi, float scale) {
 #endif
 }
 
+// A texel coordinate as 16.16, kept in range.
+inline int32_t TexelFix(float v) { return FixClamp(v, -8192.0f, 8192.0f, 65536.0f); }
+
 inline int CeilClampF(float v, int hi) {
   if (!(v > 0.0f)) return 0;
   if (!(v < float(hi))) return hi;
@@ -227,25 +230,19 @@ struct Segment {
 constexpr int kChunk = 8;  // segments whose end points are worked out together
 
 template <PixelFormat F, bool kTex, bool kBlend>
-void SegmentScalar(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow, int y, int x,
-                   int len, int32_t uf, int32_t vf, int32_t duf, int32_t dvf) {
-  for (int j = 0; j < len; ++j, ++x) {
-    int k = x - s.xs;
-    float z = s.z0 + float(k) * s.dz;
-    if (c.quantise) z = QuantiseDepth16(z);
-    if (!c.depthAlways && !(z >= zrow[x])) continue;
-    uint32_t argb;
-    if (!ShadeScalar<kTex>(c, s, k, Mad(uf, j, duf), Mad(vf, j, dvf), &argb)) continue;
-    WritePixel<F, kBlend>(c, prow, zrow, x, y, argb, z);
-  }
-}
-
-template <PixelFormat F, bool kTex, bool kBlend>
 void RunScalar(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow, int y,
                const Segment* seg, int count) {
-  for (int i = 0; i < count; ++i)
-    SegmentScalar<F, kTex, kBlend>(c, s, prow, zrow, y, seg[i].x, seg[i].len, seg[i].uf, seg[i].vf,
-                                   seg[i].duf, seg[i].dvf);
+  for (const Segment* g = seg; g < seg + count; ++g)
+    for (int j = 0, x = g->x; j < g->len; ++j, ++x) {
+      int k = x - s.xs;
+      float z = s.z0 + float(k) * s.dz;
+      if (c.quantise) z = QuantiseDepth16(z);
+      if (!c.depthAlways && !(z >= zrow[x])) continue;
+      uint32_t argb;
+      if (!ShadeScalar<kTex>(c, s, k, Mad(g->uf, j, g->duf), Mad(g->vf, j, g->dvf), &argb))
+        continue;
+      WritePixel<F, kBlend>(c, prow, zrow, x, y, argb, z);
+    }
 }
 
 #if KVL2_RASTER_SSE2
@@ -299,6 +296,16 @@ inline __m128i Clamp32(__m128i i, __m128i max) {
 inline __m128i Channels4(__m128i a, __m128i b) {
   __m128i v = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
   return _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+}
+
+// 16.16 values of channels i0 .. i0 + 3 (B, G, R, A order) for pixels k .. k + 3.
+inline void Steps4(const SpanState& s, int i0, int k, __m128i out[4]) {
+  const int32_t* c0 = s.c0 + i0;
+  const int32_t* st = s.step + i0;
+  __m128i step = _mm_loadu_si128(reinterpret_cast<const __m128i*>(st));
+  out[0] = _mm_set_epi32(Mad(c0[3], k, st[3]), Mad(c0[2], k, st[2]), Mad(c0[1], k, st[1]),
+                         Mad(c0[0], k, st[0]));
+  for (int i = 1; i < 4; ++i) out[i] = _mm_add_epi32(out[i - 1], step);
 }
 
 inline __m128i Modulate4(__m128i t, __m128i d) {
@@ -412,23 +419,17 @@ inline void Group4(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* z
     slo = shi = _mm_set1_epi16(255);
   }
 
-  // Diffuse (and specular) of the four pixels, 16.16 in 32-bit lanes.
-  __m128i dstep = _mm_set_epi32(s.step[kA], s.step[kR], s.step[kG], s.step[kB]);
-  __m128i d0 = _mm_set_epi32(Mad(s.c0[kA], k, s.step[kA]), Mad(s.c0[kR], k, s.step[kR]),
-                             Mad(s.c0[kG], k, s.step[kG]), Mad(s.c0[kB], k, s.step[kB]));
-  __m128i d1 = _mm_add_epi32(d0, dstep), d2 = _mm_add_epi32(d1, dstep),
-          d3 = _mm_add_epi32(d2, dstep);
-  slo = Modulate4(slo, Channels4(d0, d1));
-  shi = Modulate4(shi, Channels4(d2, d3));
+  // Diffuse (and specular) of the four pixels.
+  __m128i d[4];
+  Steps4(s, kB, k, d);
+  slo = Modulate4(slo, Channels4(d[0], d[1]));
+  shi = Modulate4(shi, Channels4(d[2], d[3]));
 
   if (c.specular || c.fog) {
-    __m128i sstep = _mm_set_epi32(s.step[kF], s.step[kSr], s.step[kSg], s.step[kSb]);
-    __m128i s0 = _mm_set_epi32(Mad(s.c0[kF], k, s.step[kF]), Mad(s.c0[kSr], k, s.step[kSr]),
-                               Mad(s.c0[kSg], k, s.step[kSg]), Mad(s.c0[kSb], k, s.step[kSb]));
-    __m128i s1 = _mm_add_epi32(s0, sstep), s2 = _mm_add_epi32(s1, sstep),
-            s3 = _mm_add_epi32(s2, sstep);
-    __m128i spA = Channels4(s0, s1);
-    __m128i spB = Channels4(s2, s3);
+    __m128i sp[4];
+    Steps4(s, kSb, k, sp);
+    __m128i spA = Channels4(sp[0], sp[1]);
+    __m128i spB = Channels4(sp[2], sp[3]);
     const __m128i rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
     if (c.specular) {
       __m128i max = _mm_set1_epi16(255);
@@ -479,25 +480,20 @@ inline void Group4(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* z
 }
 
 template <PixelFormat F, bool kTex, bool kBlend>
-void SegmentSse2(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow, int y, int x,
-                 int len, int32_t uf, int32_t vf, int32_t duf, int32_t dvf) {
-  __m128i u = _mm_set_epi32(Mad(uf, 3, duf), Mad(uf, 2, duf), Mad(uf, 1, duf), uf);
-  __m128i v = _mm_set_epi32(Mad(vf, 3, dvf), Mad(vf, 2, dvf), Mad(vf, 1, dvf), vf);
-  __m128i du4 = _mm_set1_epi32(Mad(0, 4, duf)), dv4 = _mm_set1_epi32(Mad(0, 4, dvf));
-  for (int j = 0; j < len; j += 4) {
-    int valid = len - j < 4 ? len - j : 4;
-    Group4<F, kTex, kBlend>(c, s, prow, zrow, y, x + j, x + j - s.xs, valid, u, v);
-    u = _mm_add_epi32(u, du4);
-    v = _mm_add_epi32(v, dv4);
-  }
-}
-
-template <PixelFormat F, bool kTex, bool kBlend>
 void RunSse2(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow, int y,
              const Segment* seg, int count) {
-  for (int i = 0; i < count; ++i)
-    SegmentSse2<F, kTex, kBlend>(c, s, prow, zrow, y, seg[i].x, seg[i].len, seg[i].uf, seg[i].vf,
-                                 seg[i].duf, seg[i].dvf);
+  for (const Segment* g = seg; g < seg + count; ++g) {
+    const int32_t uf = g->uf, vf = g->vf, duf = g->duf, dvf = g->dvf;
+    __m128i u = _mm_set_epi32(Mad(uf, 3, duf), Mad(uf, 2, duf), Mad(uf, 1, duf), uf);
+    __m128i v = _mm_set_epi32(Mad(vf, 3, dvf), Mad(vf, 2, dvf), Mad(vf, 1, dvf), vf);
+    __m128i du4 = _mm_set1_epi32(Mad(0, 4, duf)), dv4 = _mm_set1_epi32(Mad(0, 4, dvf));
+    for (int j = 0; j < g->len; j += 4) {
+      int valid = g->len - j < 4 ? g->len - j : 4;
+      Group4<F, kTex, kBlend>(c, s, prow, zrow, y, g->x + j, g->x + j - s.xs, valid, u, v);
+      u = _mm_add_epi32(u, du4);
+      v = _mm_add_epi32(v, dv4);
+    }
+  }
 }
 
 #endif  // KVL2_RASTER_SSE2
@@ -797,32 +793,23 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
 }
 
 template <PixelFormat F, bool kTex, bool kBlend>
-KVL2_AVX2 inline __attribute__((always_inline)) void SegmentAvx2(const SpanCtx& c,
-                                                                 const SpanState& s, uint8_t* prow,
-                                                                 float* zrow, int y, int x, int len,
-                                                                 int32_t uf, int32_t vf,
-                                                                 int32_t duf, int32_t dvf) {
-  const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-  // uf + lane * duf with wrapping arithmetic.
-  __m256i u =
-      _mm256_add_epi32(_mm256_set1_epi32(uf), _mm256_mullo_epi32(lane, _mm256_set1_epi32(duf)));
-  __m256i v =
-      _mm256_add_epi32(_mm256_set1_epi32(vf), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dvf)));
-  __m256i du8 = _mm256_set1_epi32(Mad(0, 8, duf)), dv8 = _mm256_set1_epi32(Mad(0, 8, dvf));
-  for (int j = 0; j < len; j += 8) {
-    int valid = len - j < 8 ? len - j : 8;
-    Group8<F, kTex, kBlend>(c, s, prow, zrow, y, x + j, x + j - s.xs, valid, u, v);
-    u = _mm256_add_epi32(u, du8);
-    v = _mm256_add_epi32(v, dv8);
-  }
-}
-
-template <PixelFormat F, bool kTex, bool kBlend>
 KVL2_AVX2 void RunAvx2(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow, int y,
                        const Segment* seg, int count) {
-  for (int i = 0; i < count; ++i)
-    SegmentAvx2<F, kTex, kBlend>(c, s, prow, zrow, y, seg[i].x, seg[i].len, seg[i].uf, seg[i].vf,
-                                 seg[i].duf, seg[i].dvf);
+  const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  for (const Segment* g = seg; g < seg + count; ++g) {
+    // uf + lane * duf with wrapping arithmetic.
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(g->uf),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(g->duf)));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(g->vf),
+                                 _mm256_mullo_epi32(lane, _mm256_set1_epi32(g->dvf)));
+    __m256i du8 = _mm256_set1_epi32(Mad(0, 8, g->duf)), dv8 = _mm256_set1_epi32(Mad(0, 8, g->dvf));
+    for (int j = 0; j < g->len; j += 8) {
+      int valid = g->len - j < 8 ? g->len - j : 8;
+      Group8<F, kTex, kBlend>(c, s, prow, zrow, y, g->x + j, g->x + j - s.xs, valid, u, v);
+      u = _mm256_add_epi32(u, du8);
+      v = _mm256_add_epi32(v, dv8);
+    }
+  }
 }
 
 #endif  // KVL2_RASTER_AVX2
@@ -935,8 +922,8 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
         const float iq = 1.0f / q;
         eu[i] = uq * iq * c.texW - 0.5f;
         ev[i] = vq * iq * c.texH - 0.5f;
-        fu[i] = FixClamp(eu[i], -8192.0f, 8192.0f, 65536.0f);
-        fv[i] = FixClamp(ev[i], -8192.0f, 8192.0f, 65536.0f);
+        fu[i] = TexelFix(eu[i]);
+        fv[i] = TexelFix(ev[i]);
       }
 #endif
       for (int i = 0; i < count; ++i) {
@@ -952,10 +939,10 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
             float turns = std::floor(sv / c.texH) * c.texH;
             if (std::isfinite(turns)) sv -= turns, tv -= turns;
           }
-          g.uf = FixClamp(su, -8192.0f, 8192.0f, 65536.0f);
-          g.vf = FixClamp(sv, -8192.0f, 8192.0f, 65536.0f);
-          g.duf = int32_t(float(FixClamp(tu, -8192.0f, 8192.0f, 65536.0f) - g.uf) * il[i]);
-          g.dvf = int32_t(float(FixClamp(tv, -8192.0f, 8192.0f, 65536.0f) - g.vf) * il[i]);
+          g.uf = TexelFix(su);
+          g.vf = TexelFix(sv);
+          g.duf = int32_t(float(TexelFix(tu) - g.uf) * il[i]);
+          g.dvf = int32_t(float(TexelFix(tv) - g.vf) * il[i]);
         } else {
           g.uf = fu[i];
           g.vf = fv[i];

@@ -2,13 +2,6 @@
 
 #include "platform/Rasterizer.h"
 
-namespace {
-
-inline uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
-inline uint32_t Widen6(uint32_t v) { return (v << 2) | (v >> 4); }
-
-}  // namespace
-
 void ExpandTexture(RasterTexture& t) {
   const size_t n = size_t(t.width) * size_t(t.height);
   const size_t stride = size_t(t.width) + 1;
@@ -32,15 +25,13 @@ void ExpandTexture(RasterTexture& t) {
       case TextureFormat::Rgb565: {
         uint32_t p = uint32_t(r[2 * i]) | uint32_t(r[2 * i + 1]) << 8;
         raw = p;
-        argb = 0xFF000000u | Widen5((p >> 11) & 31) << 16 | Widen6((p >> 5) & 63) << 8 |
-               Widen5(p & 31);
+        argb = 0xFF000000u | UnpackRgb(PixelFormat::Rgb565, p);
         break;
       }
       case TextureFormat::Rgb555: {
         uint32_t p = uint32_t(r[2 * i]) | uint32_t(r[2 * i + 1]) << 8;
         raw = p & 0x7FFF;  // the top bit is unused
-        argb = 0xFF000000u | Widen5((p >> 10) & 31) << 16 | Widen5((p >> 5) & 31) << 8 |
-               Widen5(p & 31);
+        argb = 0xFF000000u | UnpackRgb(PixelFormat::Rgb555, p);
         break;
       }
       case TextureFormat::Xrgb8888: {

@@ -9,10 +9,10 @@
 namespace {
 const char kRoot[] = "HKEY_LOCAL_MACHINE\\";
 
-bool LoadRegistry(IniFile& ini, std::string& text) {
+bool LoadRegistry(IniFile& ini) {
   std::string path = RegistryFilePath();
-  if (path.empty()) return false;
-  if (!ReadWholeFile(path, text)) return false;
+  std::string text;
+  if (path.empty() || !ReadWholeFile(path, text)) return false;
   ini.Parse(text);
   return true;
 }
@@ -35,22 +35,19 @@ std::string RegistryFilePath() {
 
 bool RegistryKeyExists(std::string_view key) {
   IniFile ini;
-  std::string text;
-  return LoadRegistry(ini, text) && ini.HasSection(Section(key));
+  return LoadRegistry(ini) && ini.HasSection(Section(key));
 }
 
 long RegistryValueSize(std::string_view key, std::string_view name) {
   IniFile ini;
-  std::string text;
-  if (!LoadRegistry(ini, text)) return -1;
+  if (!LoadRegistry(ini)) return -1;
   const std::string* v = ini.Find(Section(key), name);
   return v ? static_cast<long>(v->size() + 1) : -1;
 }
 
 int RegistryReadString(std::string_view key, std::string_view name, char* buffer, long size) {
   IniFile ini;
-  std::string text;
-  if (!buffer || size <= 0 || !LoadRegistry(ini, text)) return 0;
+  if (!buffer || size <= 0 || !LoadRegistry(ini)) return 0;
   const std::string* v = ini.Find(Section(key), name);
   if (!v || static_cast<long>(v->size() + 1) > size) return 0;
   std::memcpy(buffer, v->c_str(), v->size() + 1);

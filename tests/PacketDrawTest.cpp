@@ -26,16 +26,6 @@ namespace {
 
 constexpr int kW = 64, kH = 48;
 
-TextureRecord* Texture(const char* name, uint32_t a, uint32_t b) {
-  TextureRecord* t = CreateTexture(name, 32, 32, 8, 1);
-  TextureSurface s = GetTextureSurface(t);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) s.pixels[y * s.pitch + x] = uint8_t(1 + ((x / 8 + y / 8) & 1));
-  uint32_t* pal = GetTexturePalette(t);
-  pal[1] = a, pal[2] = b;
-  return t;
-}
-
 // A 2 x 2 m square plate in its own xy plane, front towards -z, one node.
 std::unique_ptr<Mesh> Plate(TextureRecord* texture) {
   auto m = std::make_unique<Mesh>();
@@ -73,9 +63,9 @@ class PacketDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(render_.ok, 1);
-    checker_ = Texture("CHECKER", 0xE0E0E0, 0x303030);
-    warm_ = Texture("WARM", 0xFF8020, 0xFFE040);
-    white_ = Texture("WHITE", 0xFFFFFF, 0xFFFFFF);
+    checker_ = CheckerTexture("CHECKER", 32, 0xE0E0E0, 0x303030);
+    warm_ = CheckerTexture("WARM", 32, 0xFF8020, 0xFFE040);
+    white_ = CheckerTexture("WHITE", 32, 0xFFFFFF, 0xFFFFFF);
     ASSERT_EQ(InitTextureSlots(), nullptr) << gRenderErrorText;
     packet_.reset(new HandOverData);
     std::memset(static_cast<void*>(packet_.get()), 0, sizeof(HandOverData));

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/Startup.h"
 #include "platform/Registry.h"
 #include "tests/TestSupport.h"
@@ -11,20 +9,8 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* old = std::getenv("XDG_CONFIG_HOME");
-    if (old) oldXdg_ = old, hadXdg_ = true;
-    ::setenv("XDG_CONFIG_HOME", (dir_.Path() + "/config").c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadXdg_)
-      ::setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
-    else
-      ::unsetenv("XDG_CONFIG_HOME");
-  }
   ScopedTempDir dir_;
-  std::string oldXdg_;
-  bool hadXdg_ = false;
+  ScopedEnv xdg_{"XDG_CONFIG_HOME", (dir_.Path() + "/config").c_str()};
 };
 
 TEST_F(RegistryTest, FileLivesUnderXdgConfigHome) {

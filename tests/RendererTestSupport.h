@@ -98,6 +98,18 @@ class ScopedRenderer {
   int ok = 0;
 };
 
+// A size x size palettised texture of 8-texel squares in palette colours a
+// and b.
+inline TextureRecord* CheckerTexture(const char* name, int size, uint32_t a, uint32_t b) {
+  TextureRecord* t = CreateTexture(name, size, size, 8, 1);
+  TextureSurface s = GetTextureSurface(t);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) s.pixels[y * s.pitch + x] = uint8_t(1 + ((x / 8 + y / 8) & 1));
+  uint32_t* pal = GetTexturePalette(t);
+  pal[1] = a, pal[2] = b;
+  return t;
+}
+
 // A closed ring over the given records, in order.
 inline ClipVertex* MakeRing(std::vector<ClipVertex>& v) {
   for (size_t i = 0; i < v.size(); ++i) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/AudioMixer.h"
@@ -68,11 +67,12 @@ TEST(SoundDemo, InstallationHoldsEverySoundVoiceAndTrack) {
 
 TEST(SoundDemo, WithoutEspeakTheSpeechIsTones) {
   ScopedTempDir dir;
-  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", "/nonexistent", 1);
   std::string error;
-  bool ok = GenerateDemoSpeech(dir.Path(), error);
-  setenv("PATH", path.c_str(), 1);
+  bool ok;
+  {
+    ScopedEnv path("PATH", "/nonexistent");
+    ok = GenerateDemoSpeech(dir.Path(), error);
+  }
   ASSERT_TRUE(ok) << error;
   OpenLog("test.log", "start");
   RecordingAudioDevice device;

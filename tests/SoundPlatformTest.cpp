@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,12 +146,18 @@ TEST(SoundPlatform, CaptureWritesTheMixAsAWave) {
   EXPECT_NEAR(last / 32767.0, 0.5, 0.01);
 }
 
+// Gives a play up to 10 s to end.
+void WaitWhilePlaying(AudioDevice* d, AudioBufferId b) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (d->IsPlaying(b) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 // Without any device the stand-in still lets time pass: a play ends.
 TEST(SoundPlatform, SilentDeviceAdvancesInRealTime) {
-  const char* old = std::getenv("SDL_AUDIODRIVER");
-  std::string saved = old ? old : "";
+  ScopedEnv driver("SDL_AUDIODRIVER");
   for (AudioOutputMode mode : {AudioOutputMode::Silent, AudioOutputMode::Auto}) {
-    if (mode == AudioOutputMode::Auto) setenv("SDL_AUDIODRIVER", "kvl2-no-such-driver", 1);
+    if (mode == AudioOutputMode::Auto) driver.Set("kvl2-no-such-driver");
     SetAudioOutputMode(mode);
     AudioDevice* d = OpenAudioOutput();
     ASSERT_NE(d, nullptr);
@@ -161,35 +166,25 @@ TEST(SoundPlatform, SilentDeviceAdvancesInRealTime) {
     std::string data(2 * 2205, '\0');  // 0.1 s
     AudioBufferId b = d->CreateBuffer(AudioFormat{1, 16, 22050}, data.data(), uint32_t(data.size()));
     d->Play(b, false);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (d->IsPlaying(b) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    WaitWhilePlaying(d, b);
     EXPECT_FALSE(d->IsPlaying(b));
     CloseAudioOutput();
   }
-  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
   SetAudioOutputMode(AudioOutputMode::Auto);
 }
 
 // SDL's dummy driver opens like a real device and runs its callback.
 TEST(SoundPlatform, DummyDriverOpensAsADevice) {
-  const char* old = std::getenv("SDL_AUDIODRIVER");
-  std::string saved = old ? old : "";
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   AudioDevice* d = OpenAudioOutput();
   EXPECT_FALSE(AudioOutputIsSilent());
   EXPECT_NE(std::string(d->Name()).find("dummy"), std::string::npos) << d->Name();
   std::string data(2 * 2205, '\0');
   AudioBufferId b = d->CreateBuffer(AudioFormat{1, 16, 22050}, data.data(), uint32_t(data.size()));
   d->Play(b, false);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (d->IsPlaying(b) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  WaitWhilePlaying(d, b);
   EXPECT_FALSE(d->IsPlaying(b));
   CloseAudioOutput();
-  if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

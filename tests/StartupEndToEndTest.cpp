@@ -57,14 +57,24 @@ RunResult RunGame(const std::string& configHome, const std::string& launchDir,
 
 class StartupEndToEnd : public ::testing::Test {
  protected:
+  // The installation is generated once; every test runs on a copy of it.
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/kvl2demo.XXXXXX";
+    gDemo = ::mkdtemp(tmpl);
+    gDemoOk = GenerateDemoInstallation(gDemo + "/install", gDemoError);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    std::filesystem::remove_all(gDemo, ec);
+  }
   void SetUp() override {
     root_ = dir_.Path();
     install_ = root_ + "/install";
     config_ = root_ + "/config";
     launch_ = root_ + "/launch";
     std::filesystem::create_directories(launch_ + "/dat");
-    std::string error;
-    ASSERT_TRUE(GenerateDemoInstallation(install_, error)) << error;
+    ASSERT_TRUE(gDemoOk) << gDemoError;
+    std::filesystem::copy(gDemo + "/install", install_, std::filesystem::copy_options::recursive);
     ASSERT_TRUE(WriteInstallRecord(config_ + "/kvl2/registry.ini", install_));
   }
   std::string InstallLog() { return ReadTestFile(install_ + "/dat/kvl2.log"); }
@@ -79,6 +89,9 @@ class StartupEndToEnd : public ::testing::Test {
 
   ScopedTempDir dir_;
   std::string root_, install_, config_, launch_;
+
+  static inline std::string gDemo, gDemoError;
+  static inline bool gDemoOk = false;
 };
 
 TEST_F(StartupEndToEnd, StartsAndEndsOnTermination) {

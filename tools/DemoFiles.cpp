@@ -1,5 +1,6 @@
 #include "tools/DemoFiles.h"
 
+#include <cstdio>
 #include <fstream>
 
 bool WriteDemoFile(const std::filesystem::path& path, const std::string& bytes,
@@ -11,6 +12,19 @@ bool WriteDemoFile(const std::filesystem::path& path, const std::string& bytes,
   out.flush();
   if (!out) {
     error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+bool WriteFileReplacing(const std::string& hostPath, const std::string& bytes) {
+  std::string tmp = hostPath + ".tmp";
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), hostPath.c_str()) != 0) {
+    std::remove(tmp.c_str());
     return false;
   }
   return true;

@@ -6,3 +6,7 @@
 // the reason in error when it cannot.
 bool WriteDemoFile(const std::filesystem::path& path, const std::string& bytes,
                    std::string& error);
+
+// Writes a whole host file through a temporary beside it and a rename, so a
+// reader never finds half of it; false when it cannot.
+bool WriteFileReplacing(const std::string& hostPath, const std::string& bytes);

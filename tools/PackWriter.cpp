@@ -1,7 +1,8 @@
 #include "tools/PackWriter.h"
 
 #include <cstdint>
-#include <cstdio>
+
+#include "tools/DemoFiles.h"
 
 namespace {
 
@@ -42,15 +43,5 @@ bool PackWriter::Build(std::string& out) const {
 
 bool PackWriter::Write(const std::string& hostPath) const {
   std::string bytes;
-  if (!Build(bytes)) return false;
-  std::string tmp = hostPath + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), hostPath.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return Build(bytes) && WriteFileReplacing(hostPath, bytes);
 }

@@ -1,6 +1,6 @@
 #include "tools/PcxWriter.h"
 
-#include <cstdio>
+#include "tools/DemoFiles.h"
 
 namespace {
 
@@ -44,15 +44,5 @@ std::string EncodePcx8(int width, int height, const uint8_t* pixels, const uint8
 bool WritePcx8(const std::string& hostPath, int width, int height, const uint8_t* pixels,
                const uint8_t palette[768]) {
   std::string bytes = EncodePcx8(width, height, pixels, palette);
-  if (bytes.empty()) return false;
-  std::string tmp = hostPath + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), hostPath.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return !bytes.empty() && WriteFileReplacing(hostPath, bytes);
 }
