@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/Mesh.h"
-#include "engine/PacketDraw.h"
-#include "engine/Recorders.h"
+#include "engine/frame/PacketDraw.h"
+#include "engine/frame/Recorders.h"
+#include "engine/mesh/Mesh.h"
 #include "tests/RendererTestSupport.h"
 
 namespace {

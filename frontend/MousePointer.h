@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/InputMap.h"
-#include "engine/Mouse.h"
+#include "engine/input/InputMap.h"
+#include "engine/window/Mouse.h"
 
 // The front end's pointer: moved by half the mouse movement of each poll,
 // kept inside the 640 x 480 menu area, with the two buttons.

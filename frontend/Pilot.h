@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mission/MissionResult.h"
+#include "engine/game/MissionResult.h"
 #include "mission/RankRecord.h"
 
 // The part of a campaign pilot's save block the skeleton reads.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/InputMap.h"
+#include "engine/input/InputMap.h"
 
 struct FrontEndState;
 

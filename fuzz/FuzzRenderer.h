@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/Renderer.h"
+#include "engine/render/Renderer.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace fuzz {

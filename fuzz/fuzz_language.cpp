@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/Language.h"
+#include "engine/language/Language.h"
 #include "fuzz/FuzzSupport.h"
 
 // Loads fuzz bytes as a language file, then reads every id back.

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/ResourceLists.h"
-#include "engine/Texture.h"
+#include "engine/files/ResourceLists.h"
+#include "engine/texture/Texture.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/Mesh.h"
-#include "engine/Texture.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/texture/Texture.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VFile.h"
+#include "engine/files/VFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/AsciiCase.h"
 

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/RenderFrame.h"
-#include "engine/Renderer.h"
-#include "engine/TextPage.h"
-#include "engine/Texture.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/Renderer.h"
+#include "engine/texture/TextPage.h"
+#include "engine/texture/Texture.h"
 #include "fuzz/FuzzRenderer.h"
 
 namespace {

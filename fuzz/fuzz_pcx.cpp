@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/RenderFrame.h"
-#include "engine/Renderer.h"
-#include "engine/Texture.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/Renderer.h"
+#include "engine/texture/Texture.h"
 #include "fuzz/FuzzRenderer.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/SoundEngine.h"
-#include "engine/SoundList.h"
-#include "platform/AudioSoftMixer.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundList.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/AudioSoftMixer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/VFile.h"
+#include "engine/files/VFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "tools/PackWriter.h"
 

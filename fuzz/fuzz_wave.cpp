@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/SoundEngine.h"
+#include "engine/sound/SoundEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A copy of exactly the input size, so any over-read hits the sanitizer.

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mission/MissionRequest.h"
+#include "engine/game/MissionRequest.h"
 
 // A loaded mission ready to start. The mission issue gives it its contents.
 struct MissionDefinition {

@@ -1,5 +1,5 @@
+#include "engine/game/MissionResult.h"
 #include "mission/Mission.h"
-#include "mission/MissionResult.h"
 #include "mission/RankRecord.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"

@@ -3,36 +3,51 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/AudioMixer.h"
-#include "engine/CdMusic.h"
-#include "engine/Display.h"
-#include "engine/FrameMailbox.h"
-#include "engine/FrontEndState.h"
-#include "engine/GameState.h"
-#include "engine/HandOverData.h"
-#include "engine/InputMap.h"
-#include "engine/Language.h"
-#include "engine/Lights.h"
-#include "engine/Log.h"
-#include "engine/MathLib.h"
-#include "engine/Mesh.h"
-#include "engine/MessageDraw.h"
-#include "engine/PacketDraw.h"
-#include "engine/RawInput.h"
-#include "engine/Recorders.h"
-#include "engine/RenderFrame.h"
-#include "engine/Renderer.h"
-#include "engine/ResourceLists.h"
-#include "engine/SoundEngine.h"
-#include "engine/SoundList.h"
-#include "engine/TextDrawQueue.h"
-#include "engine/TextPage.h"
-#include "engine/Texture.h"
-#include "engine/VFile.h"
+#include "engine/core/Log.h"
+#include "engine/files/ResourceLists.h"
+#include "engine/files/VFile.h"
+#include "engine/frame/FrameMailbox.h"
+#include "engine/frame/HandOverData.h"
+#include "engine/frame/PacketDraw.h"
+#include "engine/frame/Recorders.h"
+#include "engine/game/ConfigBlock.h"
+#include "engine/game/GameState.h"
+#include "engine/input/InputMap.h"
+#include "engine/input/RawInput.h"
+#include "engine/language/Language.h"
+#include "engine/math/MathLib.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/render/Lights.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/Renderer.h"
+#include "engine/sound/AudioMixer.h"
+#include "engine/sound/CdMusic.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundList.h"
+#include "engine/texture/TextDrawQueue.h"
+#include "engine/texture/TextPage.h"
+#include "engine/texture/Texture.h"
+#include "engine/window/Display.h"
+#include "engine/window/MessageDraw.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 
 uint32_t gSpeechLoadingTimeMs = 0;
+
+namespace {
+ConfigBlock gUnboundConfig = [] {
+  ConfigBlock block{};
+  SetConfigDefaults(block);
+  return block;
+}();
+}
+// Unbound, the simulation runs on default settings and its state requests go
+// nowhere.
+SimulationServices gSimulationServices = {
+    [] { return &gUnboundConfig; },
+    [](GameState) {},
+    [] {},
+};
 
 namespace {
 // The system keys of a flight: leave the mission, repeat the briefing.
@@ -123,7 +138,7 @@ int InitSimulation(WindowHandle, const char*, int) {
   BindButton(gSystemMap, kRepeatBriefing, "Repeat briefing", 0, 0, 'B');
 
   // The music volume lives in the CD line; the others come from the settings.
-  ConfigBlock& config = gFrontEndState.config;
+  ConfigBlock& config = *gSimulationServices.config();
   config.musicVolume = gAudioMixer.GetMusicVolume();
   gAudioMixer.SetSpeechVolume(config.speechVolume);
   gAudioMixer.SetEffectsVolume(config.effectsVolume);
@@ -166,13 +181,13 @@ int InitRenderSide(WindowHandle window, const char*, int) {
 }
 
 void SimCallback(double) {
-  gFrontEndState.inFlight = 1;
+  gSimulationServices.enterFlight();
   if (gSystemMap) {
     ReadInputEvents(gSystemMap->events, gSystemStates, kSystemActionCount);
     if (ButtonState(gSystemStates, kLeaveMission) == ButtonPhase::Pressed)
-      gFrontEndState.requestedState = static_cast<int32_t>(GameState::Debriefing);
+      gSimulationServices.requestState(GameState::Debriefing);
     else if (ButtonState(gSystemStates, kRepeatBriefing) == ButtonPhase::Pressed)
-      gFrontEndState.requestedState = static_cast<int32_t>(GameState::Briefing);
+      gSimulationServices.requestState(GameState::Briefing);
   }
   ++gStepCount;
   WriteFlightPage(gStepCount);

@@ -95,3 +95,13 @@ int GetJoystickPosition(int id, JoystickPosition* pos) {
                                               : kJoystickPovCentered;
   return 1;
 }
+
+int JoystickCount() {
+  SDL_JoystickUpdate();
+  return SDL_NumJoysticks();
+}
+
+const char* JoystickName(int index) {
+  const char* name = SDL_JoystickNameForIndex(index);
+  return name ? name : "";
+}

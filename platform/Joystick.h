@@ -37,3 +37,8 @@ int GetJoystickPosition(int id, JoystickPosition* pos);
 // feedback services; StartJoystickSystem returns 1 on success.
 int StartJoystickSystem();
 void StopJoystickSystem();
+
+// The joysticks the system lists now: their count (brought up to date) and
+// the name of one, or "" when there is none.
+int JoystickCount();
+const char* JoystickName(int index);

@@ -8,9 +8,9 @@
 #include <thread>
 
 #include "platform/Console.h"
-#include "platform/QuitSignals.h"
 #include "platform/Cp1252.h"
 #include "platform/MessageQueue.h"
+#include "platform/QuitSignals.h"
 #include "platform/WindowCursor.h"
 #include "platform/WindowState.h"
 

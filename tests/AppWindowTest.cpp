@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppWindow.h"
-#include "engine/Display.h"
-#include "engine/FocusState.h"
+#include "engine/window/AppWindow.h"
+#include "engine/window/Display.h"
+#include "engine/window/FocusState.h"
 #include "platform/Surface.h"
 #include "tests/WindowTestSupport.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioMixer.h"
-#include "engine/CdMusic.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/sound/AudioMixer.h"
+#include "engine/sound/CdMusic.h"
 #include "platform/AudioOutput.h"
 #include "platform/MessageQueue.h"
 #include "tests/SoundTestSupport.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/BinaryIO.h"
-#include "engine/Log.h"
-#include "frontend/ConfigBlock.h"
+#include "engine/core/BinaryIO.h"
+#include "engine/core/Log.h"
+#include "engine/game/ConfigBlock.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/AppWindow.h"
-#include "engine/Display.h"
+#include "engine/window/AppWindow.h"
+#include "engine/window/Display.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 

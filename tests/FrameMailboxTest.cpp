@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/FrameMailbox.h"
-#include "engine/RenderThread.h"
+#include "engine/frame/FrameMailbox.h"
+#include "engine/frame/RenderThread.h"
 #include "platform/Clock.h"
 #include "tests/TestSupport.h"
 

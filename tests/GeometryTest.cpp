@@ -6,8 +6,8 @@
 #include <numbers>
 #include <string>
 
-#include "engine/Geometry.h"
-#include "engine/Language.h"
+#include "engine/language/Language.h"
+#include "engine/math/Geometry.h"
 #include "platform/Random.h"
 
 namespace {

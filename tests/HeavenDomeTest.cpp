@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/HeavenDome.h"
+#include "engine/render/HeavenDome.h"
 #include "tests/GoldenImage.h"
 #include "tests/RendererTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/InputMap.h"
+#include "engine/input/InputMap.h"
 #include "platform/Cursor.h"
 #include "tests/InputTestSupport.h"
 #include "tests/VirtualJoystick.h"

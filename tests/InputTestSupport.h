@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/FocusState.h"
-#include "engine/RawInput.h"
+#include "engine/input/RawInput.h"
+#include "engine/window/FocusState.h"
 #include "platform/WindowMessages.h"
 
 // Window messages as the platform thread sends them for one key or button.

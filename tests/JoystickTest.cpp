@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "engine/DirectInput.h"
-#include "engine/ForceFeedback.h"
+#include "engine/input/DirectInput.h"
+#include "engine/input/ForceFeedback.h"
 #include "platform/Joystick.h"
 #include "tests/VirtualJoystick.h"
 

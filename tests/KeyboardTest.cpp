@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine/DirectInput.h"
-#include "engine/FocusState.h"
-#include "engine/Keyboard.h"
-#include "engine/Mouse.h"
+#include "engine/input/DirectInput.h"
+#include "engine/input/Keyboard.h"
+#include "engine/window/FocusState.h"
+#include "engine/window/Mouse.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessageBox.h"
 

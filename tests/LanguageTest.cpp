@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/Language.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/language/Language.h"
 #include "tests/TestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Language.h"
+#include "engine/language/Language.h"
 #include "platform/Cp1252.h"
 #include "tests/TestSupport.h"
 #include "tools/LanguageTexts.h"

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Log.h"
+#include "engine/core/Log.h"
 #include "tests/TestSupport.h"
 
 namespace {

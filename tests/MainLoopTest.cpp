@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/FrameMailbox.h"
-#include "engine/FrontEndState.h"
-#include "engine/MainLoop.h"
-#include "engine/Startup.h"
+#include "app/MainLoop.h"
+#include "app/Startup.h"
+#include "engine/frame/FrameMailbox.h"
+#include "frontend/FrontEndState.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "engine/MathLib.h"
+#include "engine/math/MathLib.h"
 
 namespace {
 constexpr double kPi = std::numbers::pi;

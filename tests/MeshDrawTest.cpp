@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Mesh.h"
-#include "engine/MeshDraw.h"
+#include "engine/core/Log.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/mesh/MeshDraw.h"
 #include "tests/RendererTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/BspWriter.h"

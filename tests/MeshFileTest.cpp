@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/LoadSteps.h"
-#include "engine/Log.h"
-#include "engine/Mesh.h"
-#include "engine/Texture.h"
+#include "engine/core/LoadSteps.h"
+#include "engine/core/Log.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/texture/Texture.h"
 #include "tests/RendererTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/BspWriter.h"

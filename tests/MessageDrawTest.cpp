@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/AppWindow.h"
-#include "engine/Display.h"
-#include "engine/Log.h"
-#include "engine/MessageDraw.h"
+#include "engine/core/Log.h"
+#include "engine/window/AppWindow.h"
+#include "engine/window/Display.h"
+#include "engine/window/MessageDraw.h"
 #include "platform/Bmp.h"
 #include "platform/Profile.h"
 #include "tests/TestSupport.h"

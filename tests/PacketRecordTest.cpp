@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/Recorders.h"
+#include "engine/core/Log.h"
+#include "engine/frame/Recorders.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/DirectInput.h"
-#include "engine/InputMap.h"
-#include "engine/Keyboard.h"
-#include "engine/Log.h"
+#include "engine/core/Log.h"
+#include "engine/input/DirectInput.h"
+#include "engine/input/InputMap.h"
+#include "engine/input/Keyboard.h"
 #include "platform/Cursor.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessageQueue.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Startup.h"
+#include "app/Startup.h"
 #include "platform/Registry.h"
 #include "tests/TestSupport.h"
 #include "tools/RegistryWriter.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Lights.h"
+#include "engine/render/Lights.h"
 
 namespace {
 

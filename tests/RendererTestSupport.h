@@ -2,12 +2,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/Clip.h"
-#include "engine/Lights.h"
-#include "engine/RenderFrame.h"
-#include "engine/Renderer.h"
-#include "engine/Texture.h"
-#include "engine/View.h"
+#include "engine/render/Clip.h"
+#include "engine/render/Lights.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/View.h"
+#include "engine/texture/Texture.h"
 
 // A back buffer in plain memory, with an optional gap at the end of each row
 // so that readers must use the pitch.

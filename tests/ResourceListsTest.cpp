@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/Mesh.h"
-#include "engine/ResourceLists.h"
-#include "engine/Texture.h"
+#include "engine/core/Log.h"
+#include "engine/files/ResourceLists.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/texture/Texture.h"
 #include "tests/RendererTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/BspWriter.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/AudioMixer.h"
-#include "engine/Log.h"
-#include "engine/SoundEngine.h"
-#include "engine/SoundList.h"
+#include "engine/core/Log.h"
+#include "engine/sound/AudioMixer.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundList.h"
 #include "platform/CdAudio.h"
 #include "tests/SoundTestSupport.h"
 #include "tools/DemoSounds.h"

@@ -4,8 +4,8 @@
 #include <limits>
 #include <string>
 
-#include "engine/LoadSteps.h"
-#include "engine/SoundEngine.h"
+#include "engine/core/LoadSteps.h"
+#include "engine/sound/SoundEngine.h"
 #include "tests/SoundTestSupport.h"
 
 namespace {

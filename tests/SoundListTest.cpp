@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/Log.h"
-#include "engine/SoundEngine.h"
-#include "engine/SoundList.h"
+#include "engine/core/Log.h"
+#include "engine/sound/SoundEngine.h"
+#include "engine/sound/SoundList.h"
 #include "tests/SoundTestSupport.h"
 
 namespace {

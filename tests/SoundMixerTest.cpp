@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/AudioMixer.h"
-#include "engine/Log.h"
-#include "engine/SoundEngine.h"
+#include "engine/core/Log.h"
+#include "engine/sound/AudioMixer.h"
+#include "engine/sound/SoundEngine.h"
 #include "platform/CdAudio.h"
 #include "tests/SoundTestSupport.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/AudioMixer.h"
-#include "engine/Log.h"
-#include "engine/SoundEngine.h"
+#include "engine/core/Log.h"
+#include "engine/sound/AudioMixer.h"
+#include "engine/sound/SoundEngine.h"
 #include "platform/AudioOutput.h"
 #include "platform/AudioWave.h"
 #include "tests/SoundTestSupport.h"

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "engine/AudioMixer.h"
-#include "engine/Log.h"
-#include "engine/SoundEngine.h"
+#include "engine/core/Log.h"
+#include "engine/sound/AudioMixer.h"
+#include "engine/sound/SoundEngine.h"
 #include "tests/SoundTestSupport.h"
 
 namespace {

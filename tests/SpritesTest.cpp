@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Sprites.h"
+#include "engine/render/Sprites.h"
 #include "tests/RendererTestSupport.h"
 
 namespace {

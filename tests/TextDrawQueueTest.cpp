@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/TextDrawQueue.h"
+#include "engine/texture/TextDrawQueue.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextPage.h"
+#include "engine/texture/TextPage.h"
 #include "tests/RendererTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/DemoFonts.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/LoadSteps.h"
-#include "engine/TexturePcx.h"
+#include "engine/core/LoadSteps.h"
+#include "engine/texture/TexturePcx.h"
 #include "tests/RendererTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/PcxWriter.h"

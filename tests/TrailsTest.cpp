@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Trails.h"
+#include "engine/render/Trails.h"
 #include "tests/GoldenImage.h"
 #include "tests/RendererTestSupport.h"
 

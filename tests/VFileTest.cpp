@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/VFile.h"
+#include "engine/core/Log.h"
+#include "engine/files/VFile.h"
 #include "tests/TestSupport.h"
 #include "tools/PackWriter.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/View.h"
+#include "engine/render/View.h"
 
 namespace {
 

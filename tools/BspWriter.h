@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MathLib.h"
+#include "engine/math/MathLib.h"
 
 // Writes .bsp mesh files: six little-endian sections (materials, vertices,
 // corners, polygons, BSP nodes, polygon links), each a u32 count and

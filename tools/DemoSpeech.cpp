@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/AudioMixer.h"
+#include "engine/sound/AudioMixer.h"
 #include "tools/WavSynth.h"
 #include "tools/WavWriter.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Language.h"
+#include "engine/language/Language.h"
 #include "platform/Cp1252.h"
 
 namespace {

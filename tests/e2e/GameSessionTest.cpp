@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "engine/FrameMailbox.h"
-#include "engine/FrontEndState.h"
-#include "engine/GameState.h"
-#include "engine/Startup.h"
-#include "frontend/ConfigBlock.h"
+#include "app/Startup.h"
+#include "engine/frame/FrameMailbox.h"
+#include "engine/game/ConfigBlock.h"
+#include "engine/game/GameState.h"
+#include "frontend/FrontEndState.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "tests/TestSupport.h"

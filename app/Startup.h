@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+
+// The entry of the game program: start-up, then the main loop until the
+// window's quit message. Returns the exit code.
+int WinMain();
+
+// Both installation keys exist in the registry.
+bool IsInstalled();
+// The "TargetDir" value in a static buffer of 2048 bytes, or null when the
+// key or value is missing, does not fit, or does not name a folder.
+const char* GetInstallDir();
+// The fatal start-up path: log, "Fatal Error!" box, end of the program.
+[[noreturn]] void FatalError(const char* message);
+// The orderly end after a quit request.
+void Shutdown();
+
+// [Setup] of "dat\kvl2.ini".
+struct StartupSettings {
+  char languageFile[256];
+  int device;
+  int width;
+  int height;
+  int bpp;
+};
+extern StartupSettings gStartupSettings;
+
+extern bool gIntroMovieLoaded;
+
+// Timing counters, milliseconds of the tick clock.
+extern uint32_t gStartTick;
+extern uint32_t gLoadingTimeMs;
+extern uint32_t gLoopStartTick;
+extern uint32_t gLastPassEndTick;
+extern uint64_t gSimTimeMs;
+
+// The four timing lines of the end of a run.
+struct TimingLines {
+  char loading[64], speech[64], game[64], simloop[96];
+};
+void FormatTimingLines(uint32_t loadingMs, uint32_t speechMs, uint32_t gameMs, uint64_t simMs,
+                       TimingLines& out);

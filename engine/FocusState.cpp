@@ -1,3 +1,0 @@
-#include "engine/FocusState.h"
-
-std::atomic<int> gFocusState{0};

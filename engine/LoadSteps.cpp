@@ -1,3 +1,0 @@
-#include "engine/LoadSteps.h"
-
-std::atomic<int> gLoadStepCount{0};

@@ -1,0 +1,3 @@
+#include "engine/core/LoadSteps.h"
+
+std::atomic<int> gLoadStepCount{0};

@@ -1,0 +1,3 @@
+#include "engine/window/FocusState.h"
+
+std::atomic<int> gFocusState{0};

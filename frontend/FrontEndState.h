@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/game/ConfigBlock.h"
+#include "engine/game/MissionRequest.h"
+#include "engine/game/MissionResult.h"
+#include "frontend/Pilot.h"
+#include "mission/Mission.h"
+
+class Display;
+class Keyboard;
+class AppWindow;
+class Container;
+
+// The glyph order of the front-end font sheets: the n-th character names the
+// n-th glyph (137 characters, code page 1252).
+extern const char kGlyphOrder[];
+constexpr int kGlyphOrderLength = 137;
+
+// The game context shared by the skeleton, the front end and the mission
+// set-up. Members the later subsystems fill are added as they arrive.
+struct FrontEndState {
+  FrontEndState();
+
+  void* window = nullptr;
+  void* instance = nullptr;
+  Display* display = nullptr;
+  void* directInput = nullptr;
+  Keyboard* keyboard = nullptr;
+  char smallGlyphOrder[256] = {};
+  char bigBlueGlyphOrder[256] = {};
+  char bigOrangeGlyphOrder[256] = {};
+  AppWindow* appWindow = nullptr;
+  Container* rootPanel = nullptr;
+  MissionResult missionResult;
+  double time = 0.0;
+  int32_t quitRequested = 0;
+  int32_t requestedState = 0;
+  MissionRequest missionRequest;
+  MissionRequest activeRequest;
+  MissionDefinition* mission = nullptr;
+  ConfigBlock config;
+  Pilot pilot;
+  int32_t campaignRunning = 0;
+  int32_t nameEditing = 0;
+  int32_t screenEntered = 0;
+  int32_t missionEnded = 0;
+  int32_t trainingMission = 0;
+  int32_t frontEndFlags[9] = {};
+  int32_t missionPaused = 0;
+  int32_t inFlight = 0;
+  Container* switchFrom = nullptr;
+  Container* switchTo = nullptr;
+
+  // Fills the three glyph-order strings with the built-in order.
+  void FillGlyphOrders();
+  // Reads the settings (defaults when missing or damaged) and copies the
+  // last request into missionRequest.
+  void LoadConfig(const char* path);
+  // Copies missionRequest into the settings and writes them.
+  void SaveConfig(const char* path);
+};
+
+extern FrontEndState gFrontEndState;
