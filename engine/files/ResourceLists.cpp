@@ -18,6 +18,7 @@ constexpr int kWordCapacity = kListLineCapacity;
 struct MeshEntry {
   char name[kResourceNameCapacity];
   char file[kResourceNameCapacity];
+  char collisionFile[kResourceNameCapacity];
   Mesh* mesh;
   CollisionModel* collision;
 };
@@ -132,10 +133,11 @@ void ClearResourceLists() {
 int LoadMeshList(const char* path) {
   return ReadList(path, &gMeshCount, kMeshListCapacity, [&](const Words& w, int slot) {
     if (w.count < 3) return 0;
-    if (!FitsName(w.w[0], path) || !FitsName(w.w[1], path)) return 0;
+    if (!FitsName(w.w[0], path) || !FitsName(w.w[1], path) || !FitsName(w.w[2], path)) return 0;
     MeshEntry& e = gMeshes[slot];
     Copy(e.name, w.w[0]);
     Copy(e.file, w.w[1]);
+    Copy(e.collisionFile, w.w[2]);
     gOwnedMeshes[slot].reset(LoadMesh(w.w[1]));
     e.mesh = gOwnedMeshes[slot].get();
     e.collision = gCollisionLoader ? gCollisionLoader(w.w[2]) : nullptr;
@@ -221,6 +223,14 @@ Mesh* getCollisionMesh(int n) {
   if (n >= 0 && n < gMeshCount) return gMeshes[n].mesh;
   Log("error in getCollisionMesh");
   return nullptr;
+}
+
+const char* GetCollisionFileName(int n) {
+  return n >= 0 && n < gMeshCount ? gMeshes[n].collisionFile : nullptr;
+}
+
+void SetCollisionMesh(int n, CollisionModel* model) {
+  if (n >= 0 && n < gMeshCount) gMeshes[n].collision = model;
 }
 
 const char* GetNameFromNumber(int n) {

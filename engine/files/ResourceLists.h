@@ -52,6 +52,11 @@ const char* GetMeshFileName(const char* name);
 Mesh* getCollisionMesh(int n);
 // The name of entry n, or null with a log line when n is out of range.
 const char* GetNameFromNumber(int n);
+// The collision-model file of entry n (the line's third word), or null
+// when n is out of range. The world loads the models (the engine cannot
+// reach up to it) and hands each back to its entry; out of range: ignored.
+const char* GetCollisionFileName(int n);
+void SetCollisionMesh(int n, CollisionModel* model);
 
 int MeshCount();
 int TextureCount();

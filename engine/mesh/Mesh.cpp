@@ -158,7 +158,7 @@ bool CheckTree(const Mesh& m, std::string* reason) {
   return true;
 }
 
-bool ParseMesh(VFILE* file, Mesh* mesh, std::string* reason) {
+bool ParseSections(VFILE* file, Mesh* mesh, std::string* reason) {
   Mesh& m = *mesh;
   m.world = kIdentityTransform;
   SectionReader sections(file);
@@ -294,7 +294,12 @@ bool ParseMesh(VFILE* file, Mesh* mesh, std::string* reason) {
     *reason = "cannot allocate the mesh";
     return false;
   }
+  return true;
+}
 
+bool ParseMesh(VFILE* file, Mesh* mesh, std::string* reason) {
+  if (!ParseSections(file, mesh, reason)) return false;
+  Mesh& m = *mesh;
   std::vector<uint8_t> used(m.materials.size(), 0);
   for (const MeshPolygon& p : m.polygons) used[p.material] = 1;
   for (size_t i = 0; i < m.materials.size(); ++i)
@@ -315,6 +320,16 @@ bool ParseMesh(VFILE* file, Mesh* mesh, std::string* reason) {
 }
 
 }  // namespace
+
+int ReadBspSections(VFILE* file, Mesh* mesh, std::string* reason) {
+  std::string ignored;
+  if (!reason) reason = &ignored;
+  if (!file || !mesh) {
+    *reason = "no file";
+    return 0;
+  }
+  return ParseSections(file, mesh, reason) ? 1 : 0;
+}
 
 int ReadMeshFile(VFILE* file, Mesh* mesh) {
   if (!file || !mesh) return 0;

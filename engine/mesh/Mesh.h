@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/math/MathLib.h"
@@ -81,6 +82,10 @@ Mesh* LoadMesh(const char* name);
 // Reads and checks the six sections, loads the textures of the materials
 // that polygons use and computes the radius. 1, or 0 with one log line.
 int ReadMeshFile(VFILE* file, Mesh* mesh);
+// The same reading and checks without the textures or the radius, for the
+// other readers of the format (collision models). 1, or 0 with the reason
+// and no log line.
+int ReadBspSections(VFILE* file, Mesh* mesh, std::string* reason);
 
 // No loader records misses: count 0 and an empty text.
 const char* GetMissingMeshes(int* count);
