@@ -110,12 +110,18 @@ void FillColourRows(const RasterTarget& tg, const RenderRect& r, uint32_t pixel,
                     int bands);
 void FillDepthRows(const RasterTarget& tg, const RenderRect& r, float depth, int band, int bands);
 
-// The depth a 16-bit buffer would hold, as a float. The SIMD path does
-// the same operations.
-inline float QuantiseDepth16(float z) {
+// A pixel's depth limited to 0..1 in both depth modes, so depths beyond the
+// far plane test the same whatever the buffer holds. The SIMD paths do the
+// same operations (max with 0 first, which also turns NaN into 0).
+inline float ClampDepth(float z) {
   if (!(z > 0.0f)) z = 0.0f;
   if (z > 1.0f) z = 1.0f;
-  return float(int(z * 65535.0f + 0.5f)) * (1.0f / 65535.0f);
+  return z;
+}
+
+// The depth a 16-bit buffer would hold, as a float.
+inline float QuantiseDepth16(float z) {
+  return float(int(ClampDepth(z) * 65535.0f + 0.5f)) * (1.0f / 65535.0f);
 }
 
 // Test hook: the widest span code to use, 0 portable, 1 SSE2, 2 AVX2 (as

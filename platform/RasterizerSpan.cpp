@@ -236,7 +236,7 @@ void RunScalar(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow,
     for (int j = 0, x = g->x; j < g->len; ++j, ++x) {
       int k = x - s.xs;
       float z = s.z0 + float(k) * s.dz;
-      if (c.quantise) z = QuantiseDepth16(z);
+      z = c.quantise ? QuantiseDepth16(z) : ClampDepth(z);
       if (!c.depthAlways && !(z >= zrow[x])) continue;
       uint32_t argb;
       if (!ShadeScalar<kTex>(c, s, k, Mad(g->uf, j, g->duf), Mad(g->vf, j, g->dvf), &argb))
@@ -346,9 +346,9 @@ inline void Group4(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* z
   __m128 z = _mm_add_ps(
       _mm_set1_ps(s.z0),
       _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(k), lane)), _mm_set1_ps(s.dz)));
+  z = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(1.0f));
   if (c.quantise) {
-    __m128 q = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-    q = _mm_add_ps(_mm_mul_ps(q, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
+    __m128 q = _mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
     z = _mm_mul_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(q)), _mm_set1_ps(1.0f / 65535.0f));
   }
   __m128 zb;
@@ -651,9 +651,9 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
       _mm256_add_ps(_mm256_set1_ps(s.z0),
                     _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), lane)),
                                   _mm256_set1_ps(s.dz)));
+  z = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
   if (c.quantise) {
-    __m256 q = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-    q = _mm256_add_ps(_mm256_mul_ps(q, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f));
+    __m256 q = _mm256_add_ps(_mm256_mul_ps(z, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f));
     z = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)), _mm256_set1_ps(1.0f / 65535.0f));
   }
   __m256i validMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(valid), lane);

@@ -624,6 +624,56 @@ TEST(Rasterizer, QuantisedDepthMakesNearlyEqualDepthsEqual) {
   }
 }
 
+// Depths outside 0..1 (beyond the far plane the renderer's depth goes below
+// 0) are limited to 0..1 in both depth modes and on every span path, so the
+// modes test and store the same values.
+TEST(Rasterizer, DepthsBeyondTheRangeAreClampedAlikeInBothModes) {
+  struct Run {
+    DepthBufferMode mode;
+    int simd;
+  };
+  const Run runs[] = {{DepthBufferMode::Float, 0},       {DepthBufferMode::Float, 1},
+                      {DepthBufferMode::Float, 2},       {DepthBufferMode::Quantised16, 0},
+                      {DepthBufferMode::Quantised16, 1}, {DepthBufferMode::Quantised16, 2}};
+  std::vector<std::vector<uint8_t>> pixels;
+  for (const Run& run : runs) {
+    SCOPED_TRACE(testing::Message() << "mode " << int(run.mode) << " simd " << run.simd);
+    gRasterSimdLimit = run.simd;
+    RenderDeviceOptions opt;
+    opt.depthMode = run.mode;
+    Canvas c(48, 16, PixelFormat::Xrgb8888, opt);
+    // Beyond the far plane over the cleared buffer: passes 0 >= 0, stores 0.
+    c.Quad(0, 0, 16, 16, -0.3f, 0xFFFF0000);
+    // Nearer than 1 first, then exactly 1 on top: 1 >= 1 passes.
+    c.Quad(16, 0, 32, 16, 1.4f, 0xFF00FF00);
+    c.Quad(16, 0, 32, 16, 1.0f, 0xFF0000FF);
+    // A slope from -1 to 2 across the quad, then a flat 0.5 under test:
+    // the clamped ends store 0 and 1.
+    const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    RenderVertex slope[4] = {V(32, 0, -1.0f, white[0]), V(32, 16, -1.0f, white[1]),
+                             V(48, 16, 2.0f, white[2]), V(48, 0, 2.0f, white[3])};
+    c.dev.DrawTriangleFan(slope, 4);
+    c.dev.Finish();
+    EXPECT_EQ(c.Rgb(8, 8), 0xFF0000u);
+    EXPECT_EQ(c.dev.DepthAt(8, 8), 0.0f);
+    EXPECT_EQ(c.Rgb(24, 8), 0x0000FFu);
+    EXPECT_EQ(c.dev.DepthAt(24, 8), 1.0f);
+    EXPECT_EQ(c.dev.DepthAt(33, 8), 0.0f);
+    EXPECT_EQ(c.dev.DepthAt(47, 8), 1.0f);
+    for (int x = 32; x < 48; ++x) {
+      float d = c.dev.DepthAt(x, 8);
+      EXPECT_GE(d, 0.0f);
+      EXPECT_LE(d, 1.0f);
+    }
+    c.dev.SetDepthWrite(false);
+    c.Quad(32, 0, 48, 16, 0.5f, 0xFF000000);
+    c.dev.Finish();
+    pixels.push_back(c.mem);
+  }
+  gRasterSimdLimit = 2;
+  for (size_t i = 1; i < pixels.size(); ++i) EXPECT_EQ(pixels[i], pixels[0]) << "run " << i;
+}
+
 TEST(Rasterizer, TextureChangesWaitForTheTrianglesQueuedBefore) {
   Canvas c(16, 8, PixelFormat::Xrgb8888);
   uint32_t pal = c.dev.CreateTexture(32, 32, TextureFormat::Palette8, false);
