@@ -7,6 +7,7 @@
 #include "tools/DemoFonts.h"
 #include "tools/DemoMeshes.h"
 #include "tools/DemoSounds.h"
+#include "tools/DemoTerrain.h"
 #include "tools/LanguageTexts.h"
 #include "tools/PackWriter.h"
 
@@ -60,5 +61,6 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoSounds(dirName, error)) return false;
   if (!GenerateDemoFonts(dirName, error)) return false;
   if (!GenerateDemoMeshes(dirName, error)) return false;
+  if (!GenerateDemoTerrain(dirName, error)) return false;
   return true;
 }
