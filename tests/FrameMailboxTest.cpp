@@ -201,6 +201,39 @@ TEST_F(FrameMailboxTest, RenderThreadHandshake) {
   EXPECT_FALSE(render.Running());
 }
 
+// A frame drawn while unfocused is never flipped when a pause or the exit
+// ends the wait for the focus, and no surfaces are restored for it.
+TEST_F(FrameMailboxTest, UnfocusedFrameIsNotFlippedWhenTheWaitIsInterrupted) {
+  for (bool exit : {false, true}) {
+    SCOPED_TRACE(exit ? "exit" : "pause");
+    ResetFrameMailbox();
+    ASSERT_EQ(SetSimulationHooks(nullptr, 30.0, 64, nullptr), 1);
+    Recorder::Reset();
+    Recorder::focus = 2;
+    SetRenderCallback(CountingRender);
+    gRenderThreadServices.flip = [] { Recorder::flips++; };
+    gRenderThreadServices.restoreLostSurfaces = [] { Recorder::restores++; };
+    gRenderThreadServices.focusState = [] { return Recorder::focus.load(); };
+    Thread render;
+    ASSERT_EQ(render.Start(RenderThread), 1);
+    AcquireFrameSlot();
+    PublishFrameSlot();
+    for (int i = 0; i < 2000 && Recorder::frames.load() == 0; ++i) SleepMs(5);
+    ASSERT_EQ(Recorder::frames.load(), 1);
+    if (exit) {
+      StopRenderThread(render);
+    } else {
+      // The acknowledge comes from the pause loop, after the flip would be.
+      PauseRenderThread();
+      ASSERT_EQ(gRenderPauseAck.load(), 1);
+    }
+    EXPECT_EQ(Recorder::flips.load(), 0);
+    EXPECT_EQ(Recorder::restores.load(), 0);
+    StopRenderThread(render);
+    EXPECT_EQ(Recorder::flips.load(), 0);
+  }
+}
+
 TEST(ScreenshotName, FirstFreeNumber) {
   ScopedTempDir dir;
   EXPECT_EQ(NextScreenshotName(), "Kvl2Dump_000.BMP");

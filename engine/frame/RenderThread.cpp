@@ -72,15 +72,19 @@ void RenderThread(Thread& self) {
       gRenderFrameCount.fetch_add(1);
       FinishDrawnSlot(slot);
       // Wait for the focus before flipping, but keep answering the main
-      // thread: it may be waiting for a pause acknowledge meanwhile.
+      // thread: it may be waiting for a pause acknowledge meanwhile. A pause
+      // or exit that ends the wait leaves the frame unshown: an unfocused
+      // window has no screen to flip to.
       bool waited = false;
       while (FocusState() != 3 && !gRenderPauseRequest.load() && !ExitWanted(self)) {
         SleepMs(10);
         waited = true;
       }
-      if (waited && gRenderThreadServices.restoreLostSurfaces)
-        gRenderThreadServices.restoreLostSurfaces();
-      if (gRenderThreadServices.flip) gRenderThreadServices.flip();
+      if (FocusState() == 3) {
+        if (waited && gRenderThreadServices.restoreLostSurfaces)
+          gRenderThreadServices.restoreLostSurfaces();
+        if (gRenderThreadServices.flip) gRenderThreadServices.flip();
+      }
     } else {
       WaitForPublish(10);
     }
