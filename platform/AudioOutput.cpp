@@ -58,6 +58,18 @@ bool OpenSdlDevice(std::string& name) {
     return false;
   }
   gSdlAudioInit = true;
+  // A driver that lists no output device cannot open one either, and
+  // trying makes some sound libraries print their own errors to the
+  // terminal (ALSA on a machine without a sound card, once per try); the
+  // log line says it instead. -1 (the driver cannot tell) still tries.
+  if (SDL_GetNumAudioDevices(0) == 0) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    name = std::string("silent (no audio device: driver ") + (driver ? driver : "?") +
+           " lists none)";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    gSdlAudioInit = false;
+    return false;
+  }
   SDL_AudioSpec want = {};
   SDL_AudioSpec have = {};
   want.freq = int(kOutputRate);
@@ -106,9 +118,10 @@ AudioDevice* OpenAudioOutput() {
   return gMixer.get();
 }
 
-void CloseAudioOutput() {
-  std::lock_guard<std::mutex> lock(gOutputMutex);
-  if (gReferences == 0 || --gReferences > 0) return;
+namespace {
+// Stops the callback and the silent device's thread, then frees the mixer.
+// Lock held.
+void CloseOutputLocked() {
   if (gSdlDevice) {
     SDL_CloseAudioDevice(gSdlDevice);
     gSdlDevice = 0;
@@ -122,6 +135,20 @@ void CloseAudioOutput() {
     gSilentThread.join();
   }
   gMixer.reset();
+}
+}  // namespace
+
+void CloseAudioOutput() {
+  std::lock_guard<std::mutex> lock(gOutputMutex);
+  if (gReferences == 0 || --gReferences > 0) return;
+  CloseOutputLocked();
+}
+
+void ShutdownAudioOutput() {
+  std::lock_guard<std::mutex> lock(gOutputMutex);
+  if (gReferences == 0) return;
+  gReferences = 0;
+  CloseOutputLocked();
 }
 
 AudioSoftMixer* AudioOutputMixer() {

@@ -14,6 +14,10 @@ class AudioSoftMixer;
 
 AudioDevice* OpenAudioOutput();
 void CloseAudioOutput();
+// The program's exit: closes the output whatever its references, so neither
+// the device's callback nor the silent device's thread runs on into the
+// static destructors. Pointers to the old mixer are dangling afterwards.
+void ShutdownAudioOutput();
 // The open output's mixer, or null while none is open.
 AudioSoftMixer* AudioOutputMixer();
 // True while the open output is the silent stand-in.

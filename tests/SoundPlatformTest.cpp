@@ -187,4 +187,27 @@ TEST(SoundPlatform, DummyDriverOpensAsADevice) {
   CloseAudioOutput();
 }
 
+// The program's exit closes the output however many holders it has; their
+// late closes do nothing, and the next open starts with no references left.
+TEST(SoundPlatform, ShutdownClosesWhateverTheReferences) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  for (AudioOutputMode mode : {AudioOutputMode::Silent, AudioOutputMode::Auto}) {
+    SCOPED_TRACE(mode == AudioOutputMode::Silent ? "silent" : "dummy driver");
+    SetAudioOutputMode(mode);
+    ShutdownAudioOutput();  // nothing open: harmless
+    AudioDevice* d = OpenAudioOutput();
+    ASSERT_NE(OpenAudioOutput(), nullptr);
+    std::string data(2 * 22050, '\0');  // playing while the output ends
+    d->Play(d->CreateBuffer(AudioFormat{1, 16, 22050}, data.data(), uint32_t(data.size())), true);
+    ShutdownAudioOutput();
+    EXPECT_EQ(AudioOutputMixer(), nullptr);
+    CloseAudioOutput();
+    ASSERT_NE(OpenAudioOutput(), nullptr);
+    EXPECT_NE(AudioOutputMixer(), nullptr);
+    CloseAudioOutput();
+    EXPECT_EQ(AudioOutputMixer(), nullptr);
+  }
+  SetAudioOutputMode(AudioOutputMode::Auto);
+}
+
 }  // namespace
