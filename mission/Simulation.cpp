@@ -31,6 +31,7 @@
 #include "engine/window/MessageDraw.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
+#include "world/collision/CollisionSystem.h"
 
 uint32_t gSpeechLoadingTimeMs = 0;
 
@@ -118,6 +119,9 @@ int InitSimulation(WindowHandle, const char*, int) {
   }
   std::snprintf(line, sizeof line, "%d models loaded", MeshCount());
   Log(line);
+  SetCollisionModelPath("models\\", 0);
+  std::snprintf(line, sizeof line, "%d collision models loaded", LoadListedCollisionModels());
+  Log(line);
   if (!LoadTextureList(kTextureListFile)) {
     Log("Could`nt load textures");
     return 0;
@@ -136,6 +140,11 @@ int InitSimulation(WindowHandle, const char*, int) {
   gSystemMap = CreateInputMap(1);
   BindButton(gSystemMap, kLeaveMission, "Leave mission", 0, 0, VK_ESCAPE);
   BindButton(gSystemMap, kRepeatBriefing, "Repeat briefing", 0, 0, 'B');
+  if (!InitCollisionSystem()) {
+    Log("Could`nt init collision system");
+    return 0;
+  }
+  Log("Collision system inited");
 
   // The music volume lives in the CD line; the others come from the settings.
   ConfigBlock& config = *gSimulationServices.config();
@@ -147,6 +156,12 @@ int InitSimulation(WindowHandle, const char*, int) {
   const char* missingText = GetMissingMeshes(&missing);
   if (missing) {
     Log("Unable to load all models");
+    Log(missingText);
+    return 0;
+  }
+  missingText = MissingCollisionModels(&missing);
+  if (missing) {
+    Log("Unable to load all collision-models");
     Log(missingText);
     return 0;
   }

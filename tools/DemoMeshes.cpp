@@ -100,6 +100,15 @@ MeshDesc DemoPlate(const char* front, const char* back, double h) {
   return m;
 }
 
+MeshDesc DemoGroundPlate() {
+  // The front polygon of a plate, facing up (-y), and nothing else: one
+  // node whose list A holds it.
+  MeshDesc m = DemoPlate("", "", kDemoGroundPlateHalfSize);
+  m.materials = {""};
+  m.polygons.resize(1);
+  return m;
+}
+
 MeshDesc DemoFigure() {
   // A standing figure 1.8 m tall, feet at y = 0 and y growing downwards.
   MeshDesc m;
@@ -144,7 +153,20 @@ bool GenerateDemoMeshes(const std::string& dirName, std::string& error) {
       error = "cannot write " + path.string();
       return false;
     }
-    models += std::string(m.name) + " " + m.file + " " + m.file + "\r\n";
+    // Collisions walk the tree from the near side, which takes a real
+    // split; the convex chain only serves drawing.
+    std::string collision = std::string(m.name) + "_col.bsp";
+    path = dir / "models" / collision;
+    if (!WriteBsp(path.string(), BuildBsp(desc))) {
+      error = "cannot write " + path.string();
+      return false;
+    }
+    models += std::string(m.name) + " " + m.file + " " + collision + "\r\n";
+  }
+  fs::path plate = dir / "models" / "flade.bsp";
+  if (!WriteBsp(plate.string(), BuildBsp(DemoGroundPlate()))) {
+    error = "cannot write " + plate.string();
+    return false;
   }
   return WriteDemoFile(dir / "lists" / "models.tx", models, error) &&
          WriteDemoFile(dir / "lists" / "textures.tx", textures, error) &&
