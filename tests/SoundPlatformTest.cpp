@@ -187,6 +187,22 @@ TEST(SoundPlatform, DummyDriverOpensAsADevice) {
   CloseAudioOutput();
 }
 
+// A driver without any output device (ALSA on a machine without a sound
+// card) gives the silent device, its reason in the name and nothing printed
+// on the terminal by the sound library.
+TEST(SoundPlatform, ADriverWithoutDevicesFallsSilentQuietly) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "alsa");
+  testing::internal::CaptureStderr();
+  AudioDevice* d = OpenAudioOutput();
+  const bool silent = AudioOutputIsSilent();
+  const std::string name = d->Name();
+  CloseAudioOutput();
+  const std::string printed = testing::internal::GetCapturedStderr();
+  if (!silent) GTEST_SKIP() << "this machine has a sound device: " << name;
+  EXPECT_EQ(printed, "");
+  EXPECT_NE(name.find("silent (no audio"), std::string::npos) << name;
+}
+
 // The program's exit closes the output however many holders it has; their
 // late closes do nothing, and the next open starts with no references left.
 TEST(SoundPlatform, ShutdownClosesWhateverTheReferences) {
