@@ -233,4 +233,28 @@ TEST_F(ResourceListsTest, TheDemoListsLoadEveryResourceTheyName) {
   EXPECT_EQ(LogAfterStart(), "");
 }
 
+// Packets and objects may still point at a mesh after its list entry is
+// cleared or loaded again; under ASan a freed mesh shows at once.
+TEST_F(ResourceListsTest, EarlierMeshesOutliveAClearAndAReload) {
+  WriteTestFile("lists/models.tx", "a two.bsp x\n");
+  ASSERT_EQ(LoadMeshList(kMeshListFile), 1);
+  const Mesh* before = FindMesh("a");
+  ASSERT_TRUE(before);
+  const Mesh copy = *before;
+
+  ClearResourceLists();
+  WriteTestFile("lists/models.tx", "a cube.bsp x\n");
+  ASSERT_EQ(LoadMeshList(kMeshListFile), 1);
+  EXPECT_NE(FindMesh("a"), before);
+  ClearResourceLists();
+  WriteTestFile("lists/models.tx", "a gone.bsp x\n");
+  EXPECT_EQ(LoadMeshList(kMeshListFile), 0);
+
+  ASSERT_EQ(before->nodes.size(), copy.nodes.size());
+  EXPECT_EQ(before->radius, copy.radius);
+  for (size_t i = 0; i < copy.nodes.size(); ++i)
+    EXPECT_EQ(before->nodes[i].boxMax[0], copy.nodes[i].boxMax[0]);
+  EXPECT_EQ(before->polygons.size(), copy.polygons.size());
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/files/VFile.h"
@@ -40,9 +41,10 @@ DetailEntry gDetails[kDetailListCapacity];
 int gMeshCount = 0;
 int gTextureCount = 0;
 int gDetailCount = 0;
-// The meshes a slot loaded; kept for the run, replaced only when the slot
-// is loaded again after the lists were cleared.
-std::unique_ptr<Mesh> gOwnedMeshes[kMeshListCapacity];
+// Every mesh the lists loaded, kept for the run: a packet, an object or a
+// texture record may still point at a mesh after its entry is cleared or
+// loaded again, so a reload never frees one.
+std::vector<std::unique_ptr<Mesh>> gLoadedMeshes;
 
 CollisionModelLoader gCollisionLoader = nullptr;
 
@@ -138,8 +140,8 @@ int LoadMeshList(const char* path) {
     Copy(e.name, w.w[0]);
     Copy(e.file, w.w[1]);
     Copy(e.collisionFile, w.w[2]);
-    gOwnedMeshes[slot].reset(LoadMesh(w.w[1]));
-    e.mesh = gOwnedMeshes[slot].get();
+    e.mesh = LoadMesh(w.w[1]);
+    if (e.mesh) gLoadedMeshes.emplace_back(e.mesh);
     e.collision = gCollisionLoader ? gCollisionLoader(w.w[2]) : nullptr;
     if (!e.mesh || (gCollisionLoader && !e.collision)) {
       char line[160];

@@ -6,7 +6,8 @@
 // name (ASCII case ignored, first match wins). A miss falls back to entry 0,
 // so every list file begins with a resource that can stand in for any
 // other. The sound list lives in SoundList.h. Main thread fills, anyone
-// reads afterwards; no lock.
+// reads afterwards; no lock. The meshes the list loads stay alive for the
+// whole run, past a clear or a reload of their entries.
 
 struct Mesh;
 struct TextureRecord;
