@@ -345,14 +345,28 @@ TEST_F(InputMapTest, HoldingAKeyIsOnePressWhateverTheRepeats) {
   EXPECT_EQ(gTypedKeys[0], 'W');
 }
 
-TEST_F(InputMapTest, AKeyTappedBetweenPollsLeavesOnlyItsRingEntry) {
+TEST_F(InputMapTest, AKeyTappedBetweenPollsCountsAsOnePress) {
   InputMap* map = CreateInputMap(1);
   BindButton(map, 0, "", 0, 0, 'K');
   PollInput();
   SendKeyDown('K');
   SendKeyUp('K');
+  ActionState states[1] = {};
+  std::vector<ButtonPhase> phases;
   PollInput();
-  EXPECT_EQ(ReportBytes(map->events), (Bytes{10, 2, 0, 0, 0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(ReportBytes(map->events), (Bytes{10, 2, 0, 1, 0, 0, 1, 0, 0, 0}));
+  ReadInputEvents(map->events, states, 1);
+  phases.push_back(ButtonState(states, 0));
+  PollInput();
+  EXPECT_EQ(ReportBytes(map->events), (Bytes{10, 2, 0, 0, 0, 0, 1, 1, 0, 0}));
+  ReadInputEvents(map->events, states, 1);
+  phases.push_back(ButtonState(states, 0));
+  PollInput();
+  ReadInputEvents(map->events, states, 1);
+  phases.push_back(ButtonState(states, 0));
+  using P = ButtonPhase;
+  EXPECT_EQ(phases, (std::vector<P>{P::Pressed, P::Released, P::Idle}));
+  EXPECT_EQ(gTypedKeyIndex, 1);
   EXPECT_EQ(gTypedKeys[0], 'K');
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/input/DirectInput.h"
@@ -88,7 +90,49 @@ TEST_F(RawInputTest, PollCountsTheEntriesThatChanged) {
   SendKeyUp('A');
   SendKeyDown('C');
   SendKeyUp('C');
-  EXPECT_EQ(PollInput(), 1);
+  EXPECT_EQ(PollInput(), 2) << "A up, C down: the tap is seen";
+  EXPECT_EQ(PollInput(), 1) << "C up";
+  EXPECT_EQ(PollInput(), 0);
+}
+
+// What each of three polls reads of an entry after the messages before it.
+TEST_F(RawInputTest, APressReleasedBeforeThePollIsReadDownOnce) {
+  using Messages = std::vector<std::pair<uint32_t, uintptr_t>>;
+  const intptr_t kDown = 1, kUp = 1 | kKeyPreviousStateBit | kKeyTransitionBit;
+  struct {
+    const char* what;
+    int entry;
+    Messages beforeFirst, beforeSecond;
+    uint8_t read[3];
+  } const cases[] = {
+      {"key tap", 'K', {{WM_KEYDOWN, 'K'}, {WM_KEYUP, 'K'}}, {}, {1, 0, 0}},
+      {"system key tap", VK_MENU, {{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}}, {},
+       {1, 0, 0}},
+      {"tap, then held", 'K', {{WM_KEYDOWN, 'K'}, {WM_KEYUP, 'K'}, {WM_KEYDOWN, 'K'}}, {},
+       {1, 1, 1}},
+      {"held over a poll", 'K', {{WM_KEYDOWN, 'K'}}, {{WM_KEYUP, 'K'}}, {1, 0, 0}},
+      {"left click", VK_LBUTTON, {{WM_LBUTTONDOWN, 0}, {WM_LBUTTONUP, 0}}, {}, {1, 0, 0}},
+      {"double click", VK_LBUTTON, {{WM_LBUTTONDBLCLK, 0}, {WM_LBUTTONUP, 0}}, {}, {1, 0, 0}},
+      {"right click", VK_RBUTTON, {{WM_RBUTTONDOWN, 0}, {WM_RBUTTONUP, 0}}, {}, {1, 0, 0}},
+      {"middle click", VK_MBUTTON, {{WM_MBUTTONDOWN, 0}, {WM_MBUTTONUP, 0}}, {}, {1, 0, 0}},
+  };
+  auto send = [&](const Messages& messages) {
+    for (auto [message, wParam] : messages) {
+      bool up = message == WM_KEYUP || message == WM_SYSKEYUP;
+      GameMessageHook(nullptr, message, wParam, up ? kUp : kDown);
+    }
+  };
+  for (const auto& c : cases) {
+    input_.Restart();
+    send(c.beforeFirst);
+    PollInput();
+    EXPECT_EQ(gPreviousKeyTable[c.entry], c.read[0]) << c.what;
+    send(c.beforeSecond);
+    PollInput();
+    EXPECT_EQ(gPreviousKeyTable[c.entry], c.read[1]) << c.what;
+    PollInput();
+    EXPECT_EQ(gPreviousKeyTable[c.entry], c.read[2]) << c.what;
+  }
 }
 
 TEST_F(RawInputTest, MouseMovesOnlyWhileFocusedAndActive) {

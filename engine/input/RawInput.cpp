@@ -26,6 +26,25 @@ namespace {
 // Virtual-key codes from 165 up go into the typed-key ring only.
 constexpr int kFirstUnstoredKey = 165;
 
+// Per key-table entry: pressed since the last poll, and a release that waits
+// for the next poll. A key pressed and released between two polls must still
+// be seen down by one poll, or the maps lose the press.
+constexpr uint8_t kPressedSincePoll = 1;
+constexpr uint8_t kReleaseDeferred = 2;
+uint8_t gKeyLatch[kKeyTableSize];
+
+void PressKeyEntry(int entry) {
+  gKeyTable[entry] = 1;
+  gKeyLatch[entry] = kPressedSincePoll;
+}
+
+void ReleaseKeyEntry(int entry) {
+  if (gKeyLatch[entry] & kPressedSincePoll)
+    gKeyLatch[entry] |= kReleaseDeferred;
+  else
+    gKeyTable[entry] = 0;
+}
+
 // Ids 1..12; index 0 unused.
 double gStickAxes[13];
 uint32_t gDeadZoneMask = 0xFFFFFFFFu;
@@ -173,6 +192,7 @@ double MouseAxisValue(int id) {
 void InitInput(WindowHandle window) {
   std::memset(gKeyTable, 0, sizeof gKeyTable);
   std::memset(gPreviousKeyTable, 0, sizeof gPreviousKeyTable);
+  std::memset(gKeyLatch, 0, sizeof gKeyLatch);
   std::memset(gTypedKeys, 0, sizeof gTypedKeys);
   gTypedKeyIndex = 0;
   ClearInputMaps();
@@ -208,21 +228,21 @@ intptr_t GameMessageHook(WindowHandle window, uint32_t message, uintptr_t wParam
       if (lParam & kKeyPreviousStateBit) return 0;
       gTypedKeys[gTypedKeyIndex] = key;
       gTypedKeyIndex = (gTypedKeyIndex + 1) % kTypedKeyRingSize;
-      if (key < kFirstUnstoredKey) gKeyTable[key] = 1;
+      if (key < kFirstUnstoredKey) PressKeyEntry(key);
       return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if (key < kFirstUnstoredKey && (lParam & kKeyPreviousStateBit)) gKeyTable[key] = 0;
+      if (key < kFirstUnstoredKey && (lParam & kKeyPreviousStateBit)) ReleaseKeyEntry(key);
       return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: gKeyTable[VK_LBUTTON] = 1; return 0;
-    case WM_LBUTTONUP: gKeyTable[VK_LBUTTON] = 0; return 0;
+    case WM_LBUTTONDBLCLK: PressKeyEntry(VK_LBUTTON); return 0;
+    case WM_LBUTTONUP: ReleaseKeyEntry(VK_LBUTTON); return 0;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONDBLCLK: gKeyTable[VK_RBUTTON] = 1; return 0;
-    case WM_RBUTTONUP: gKeyTable[VK_RBUTTON] = 0; return 0;
+    case WM_RBUTTONDBLCLK: PressKeyEntry(VK_RBUTTON); return 0;
+    case WM_RBUTTONUP: ReleaseKeyEntry(VK_RBUTTON); return 0;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK: gKeyTable[VK_MBUTTON] = 1; return 0;
-    case WM_MBUTTONUP: gKeyTable[VK_MBUTTON] = 0; return 0;
+    case WM_MBUTTONDBLCLK: PressKeyEntry(VK_MBUTTON); return 0;
+    case WM_MBUTTONUP: ReleaseKeyEntry(VK_MBUTTON); return 0;
     case MM_MCINOTIFY:
       CD_Notify(wParam, lParam);
       return DefWindowProc(window, message, wParam, lParam);
@@ -238,6 +258,9 @@ int PollInput() {
   for (int i = 0; i < kKeyTableSize; ++i) {
     if (gKeyTable[i] != gPreviousKeyTable[i]) ++changed;
     gPreviousKeyTable[i] = gKeyTable[i];
+    // The tapped key has been seen down; the next poll sees its release.
+    if (gKeyLatch[i] & kReleaseDeferred) gKeyTable[i] = 0;
+    gKeyLatch[i] = 0;
   }
   return changed;
 }

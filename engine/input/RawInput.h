@@ -44,7 +44,9 @@ void InitInput(WindowHandle window);
 void ShutdownInput();
 
 // The game's window-message hook: keys into the key table and the typed-key
-// ring, mouse buttons. Returns 0 for the messages it takes.
+// ring, mouse buttons. A key or button pressed and released between two polls
+// reads down at the next poll and up at the one after, so it counts as one
+// press. Returns 0 for the messages it takes.
 intptr_t GameMessageHook(WindowHandle window, uint32_t message, uintptr_t wParam,
                          intptr_t lParam);
 
