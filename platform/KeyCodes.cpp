@@ -139,7 +139,11 @@ constexpr std::array<KeyCode, SDL_NUM_SCANCODES> BuildLookup() {
 
 constexpr std::array<KeyCode, SDL_NUM_SCANCODES> kLookup = BuildLookup();
 
-// Written by the platform thread, read by the game's main thread.
+// Written by the platform thread, read by the game's main thread. Bit 0
+// keeps a press until the next read, so a key pressed and released between
+// two reads is still read down once.
+constexpr uint8_t kKeyDown = 0x80;
+constexpr uint8_t kPressedSinceRead = 0x01;
 std::atomic<uint8_t> gKeyState[256];
 
 }  // namespace
@@ -150,11 +154,19 @@ KeyCode KeyCodeFromSdlScancode(int sdlScancode) {
 }
 
 void RecordKeyState(uint8_t directInputKey, bool down) {
-  gKeyState[directInputKey].store(down ? 0x80 : 0, std::memory_order_relaxed);
+  std::atomic<uint8_t>& k = gKeyState[directInputKey];
+  if (down)
+    k.fetch_or(kKeyDown | kPressedSinceRead, std::memory_order_relaxed);
+  else
+    k.fetch_and(static_cast<uint8_t>(~kKeyDown), std::memory_order_relaxed);
 }
 
 void ReadKeyState(uint8_t out[256]) {
-  for (int i = 0; i < 256; ++i) out[i] = gKeyState[i].load(std::memory_order_relaxed);
+  for (int i = 0; i < 256; ++i) {
+    uint8_t k = gKeyState[i].fetch_and(static_cast<uint8_t>(~kPressedSinceRead),
+                                       std::memory_order_relaxed);
+    out[i] = k != 0 ? kKeyDown : 0;
+  }
 }
 
 void ClearKeyState() {

@@ -19,7 +19,8 @@ inline uint8_t DirectInputKey(const KeyCode& k) {
 }
 
 // The keyboard state by DirectInput key code, kept by the platform thread
-// from the key events it translates; 0x80 marks a key that is down.
+// from the key events it translates; 0x80 marks a key that is down. A key
+// pressed and released since the previous read reads down once.
 void RecordKeyState(uint8_t directInputKey, bool down);
 void ReadKeyState(uint8_t out[256]);
 void ClearKeyState();

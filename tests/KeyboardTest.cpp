@@ -44,6 +44,25 @@ TEST_F(KeyboardTest, ReadsThePlatformKeyStateAtEachPoll) {
   EXPECT_FALSE(keyboard.IsKeyDown(256));
 }
 
+TEST_F(KeyboardTest, AKeyPressedAndReleasedBetweenPollsIsReadDownOnce) {
+  Keyboard keyboard(&input_, &window_);
+  keyboard.Poll();
+  RecordKeyState(kEscape, true);
+  RecordKeyState(kEscape, false);
+  keyboard.Poll();
+  EXPECT_TRUE(keyboard.IsKeyDown(kEscape));
+  keyboard.Poll();
+  EXPECT_FALSE(keyboard.IsKeyDown(kEscape));
+  // A held key stays down; its release shows at the next poll.
+  RecordKeyState(kEscape, true);
+  keyboard.Poll();
+  keyboard.Poll();
+  EXPECT_TRUE(keyboard.IsKeyDown(kEscape));
+  RecordKeyState(kEscape, false);
+  keyboard.Poll();
+  EXPECT_FALSE(keyboard.IsKeyDown(kEscape));
+}
+
 TEST_F(KeyboardTest, TheFirstPollBackInTheForegroundKeepsThePreviousState) {
   Keyboard keyboard(&input_, &window_);
   RecordKeyState(kEscape, true);
