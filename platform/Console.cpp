@@ -18,6 +18,8 @@ void PrintLine(FILE* stream, std::string_view cp1252) {
 
 void SetPlatformLogSink(PlatformLogSink sink) { gSink.store(sink); }
 
-void PlatformLog(const char* text) {
-  if (PlatformLogSink s = gSink.load()) s(text);
+bool PlatformLog(const char* text) {
+  PlatformLogSink s = gSink.load();
+  if (s) s(text);
+  return s != nullptr;
 }

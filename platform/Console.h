@@ -8,4 +8,5 @@ void PrintLine(FILE* stream, std::string_view cp1252);
 // Where the platform's own diagnostics go (the game points it at its log).
 using PlatformLogSink = void (*)(const char* text);
 void SetPlatformLogSink(PlatformLogSink sink);
-void PlatformLog(const char* text);
+// False when no sink is set: the text went nowhere.
+bool PlatformLog(const char* text);

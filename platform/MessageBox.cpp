@@ -14,6 +14,14 @@ namespace {
 std::atomic<int> gForcedHeadless{-1};
 std::atomic<int> gScriptedAnswer{0};
 
+// A box without a dialog is one line: into the program's log when it has
+// one (the game's log echoes it to standard output), else on standard error.
+// Both would print it twice.
+void WriteBoxLine(const char* caption, const char* text) {
+  std::string line = std::string("[") + caption + "] " + text;
+  if (!PlatformLog(line.c_str())) PrintLine(stderr, line);
+}
+
 bool EnvSet(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
@@ -38,9 +46,7 @@ int MessageBox(void* owner, const char* text, const char* caption, int buttons, 
   int fallback = buttons == MB_YESNO ? IDYES : IDOK;
   int scripted = gScriptedAnswer.load();
   if (IsHeadless()) {
-    std::string line = std::string("[") + c + "] " + t;
-    PrintLine(stderr, line);
-    PlatformLog(line.c_str());
+    WriteBoxLine(c, t);
     return scripted ? scripted : fallback;
   }
   std::string ut = Cp1252ToUtf8(t), uc = Cp1252ToUtf8(c);
@@ -62,9 +68,7 @@ int MessageBox(void* owner, const char* text, const char* caption, int buttons, 
   int answer = 0;
   if (SDL_ShowMessageBox(&data, &answer) != 0 || answer <= 0) {
     // No dialog could be shown: behave as without a display.
-    std::string line = std::string("[") + c + "] " + t;
-    PrintLine(stderr, line);
-    PlatformLog(line.c_str());
+    WriteBoxLine(c, t);
     return scripted ? scripted : fallback;
   }
   return answer;
