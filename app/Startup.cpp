@@ -31,6 +31,7 @@
 #include "frontend/MousePointer.h"
 #include "frontend/Screens.h"
 #include "mission/Simulation.h"
+#include "platform/AudioOutput.h"
 #include "platform/Clock.h"
 #include "platform/Console.h"
 #include "platform/Cursor.h"
@@ -58,6 +59,8 @@ constexpr char kIniFile[] = "dat\\kvl2.ini";
 constexpr char kLogFile[] = "dat\\kvl2.log";
 constexpr char kLogFirstLine[] = "Log created....";
 constexpr char kConfigFile[] = "dat\\kvl2.cfg";
+// A failed start must be told from a normal quit by the exit status.
+constexpr int kFailureStatus = 1;
 
 char gInstallDir[2048];
 Thread gLoadingThread;
@@ -163,6 +166,12 @@ const char* GetInstallDir() {
 
 void FatalError(const char* message) {
   gLoadingThread.StopAndJoin();
+  // The render thread may hold the locked back buffer: it ends before the
+  // display goes.
+  if (gRenderThreadStarted.exchange(0)) StopRenderThread(gRenderThread);
+  // Neither the audio callback nor the silent device's thread may run on
+  // into the static destructors that free the mixer.
+  ShutdownAudioOutput();
   ReleaseDisplayObjects();
   if (gWindowHandle) {
     ShowPlatformWindow(gWindowHandle, SW_HIDE);
@@ -172,7 +181,7 @@ void FatalError(const char* message) {
   Log(text.c_str());
   MessageBox(gWindowHandle, text.c_str(), "Fatal Error!", MB_OK, MB_ICONSTOP);
   if (gWindowHandle) DestroyPlatformWindow(gWindowHandle);
-  std::exit(0);
+  std::exit(kFailureStatus);
 }
 
 void FormatTimingLines(uint32_t loadingMs, uint32_t speechMs, uint32_t gameMs, uint64_t simMs,
@@ -216,7 +225,8 @@ void Shutdown() {
   PostMessage(gWindowHandle, WM_CLOSE, 0, 0);
 }
 
-int WinMain() {
+namespace {
+int RunGame() {
   OpenLog(kLogFile, kLogFirstLine);
   gStartTick = GetTickCount();
   SetPlatformLogSink(Log);
@@ -226,7 +236,7 @@ int WinMain() {
   if (!dir || !ChangeDirectory(dir)) {
     MessageBox(nullptr, "KVL2 is not installed!", "Error", MB_OK);
     Log("KVL2 is not installed!");
-    return 0;
+    return kFailureStatus;
   }
   // The first log was made in the launch folder; the real one belongs to the
   // installation.
@@ -259,7 +269,7 @@ int WinMain() {
       !InitRenderer(&gDisplayRenderSurfaces, gDisplay->Width(), gDisplay->Height(),
                     gDisplay->BitsPerPixel(), RenderOptionsForPlay())) {
     ScreenModeFailure();
-    return 0;
+    return kFailureStatus;
   }
 
   KeepDisplayObjects();
@@ -335,4 +345,11 @@ int WinMain() {
   Log("SIMULATION started");
   gRenderPauseRequest.store(0);
   return RunMainLoop();
+}
+}  // namespace
+
+int WinMain() {
+  int status = RunGame();
+  ShutdownAudioOutput();  // as in FatalError, on every return
+  return status;
 }

@@ -164,7 +164,7 @@ TEST_F(DisplayTest, ReleaseIsSafeToRepeat) {
   EXPECT_EQ(CapturePresentedImage(shown, &w, &h), 1);
 }
 
-// The device failures end the program with their box, exit code 0.
+// The device failures end the program with their box and a failure status.
 TEST(DisplayDeathTest, DeviceFailuresAreFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
@@ -174,7 +174,7 @@ TEST(DisplayDeathTest, DeviceFailuresAreFatal) {
         d.SelectDriver(0);
         d.SetCooperativeLevel(kCoopExclusive | kCoopFullScreen);
       },
-      ::testing::ExitedWithCode(0), "DirectDraw Information.*Couldn't set Cooperative level!");
+      ::testing::ExitedWithCode(1), "DirectDraw Information.*Couldn't set Cooperative level!");
   EXPECT_EXIT(
       {
         SetHeadlessForTests(true);
@@ -182,7 +182,7 @@ TEST(DisplayDeathTest, DeviceFailuresAreFatal) {
         d.SelectDriver(0);
         d.CreateSurface(0, 10);
       },
-      ::testing::ExitedWithCode(0), "Couldn't create surface!");
+      ::testing::ExitedWithCode(1), "Couldn't create surface!");
 }
 
 }  // namespace

@@ -83,10 +83,10 @@ using KeyboardDeathTest = KeyboardTest;
 TEST_F(KeyboardDeathTest, AKeyboardThatCannotBeSetUpEndsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   DirectInput* noInput = nullptr;
-  EXPECT_EXIT({ Keyboard k(noInput, &window_); }, ::testing::ExitedWithCode(0),
+  EXPECT_EXIT({ Keyboard k(noInput, &window_); }, ::testing::ExitedWithCode(1),
               "Couldn't create DirectInputDevice object!(.|\n)*"
               "\\[Keyboard Information\\] Couldn't set Cooperative level!");
-  EXPECT_EXIT({ Keyboard k(&input_, nullptr); }, ::testing::ExitedWithCode(0),
+  EXPECT_EXIT({ Keyboard k(&input_, nullptr); }, ::testing::ExitedWithCode(1),
               "\\[Keyboard Information\\] Couldn't set Cooperative level!");
 }
 

@@ -22,7 +22,7 @@ struct RunResult {
 // own. Once its log says the main loop runs (logFile), it gets SIGTERM, as
 // from a window manager's close or Ctrl+C, which runs the exit sequence.
 RunResult RunGame(const std::string& configHome, const std::string& launchDir,
-                  const std::string& logFile = "") {
+                  const std::string& logFile = "", const char* audioDriver = "dummy") {
   std::string outFile = launchDir + "/../run.out";
   // The previous run's log must not be taken for this one's.
   if (!logFile.empty()) std::filesystem::remove(logFile);
@@ -33,7 +33,7 @@ RunResult RunGame(const std::string& configHome, const std::string& launchDir,
     if (!out || ::dup2(fileno(stdout), 2) < 0) ::_exit(127);
     ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", audioDriver, 1);
     ::execl(KVL2_BIN, KVL2_BIN, static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -53,6 +53,18 @@ RunResult RunGame(const std::string& configHome, const std::string& launchDir,
     }
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadTestFile(outFile)};
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// What a sanitizer build prints when it finds a fault.
+bool SanitizerReport(const std::string& out) {
+  return out.find("Sanitizer") != std::string::npos ||
+         out.find("runtime error:") != std::string::npos;
 }
 
 class StartupEndToEnd : public ::testing::Test {
@@ -143,14 +155,17 @@ TEST_F(StartupEndToEnd, LanguageFileSelectsTheLanguage) {
 TEST_F(StartupEndToEnd, NotInstalled) {
   std::string other = root_ + "/noconfig";
   RunResult r = RunGame(other, launch_);
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_NE(r.out.find("[Error] KVL2 is not installed!"), std::string::npos) << r.out;
+  EXPECT_EQ(r.exitCode, 1) << r.out;
+  // The box's line and the log's line, each once.
+  EXPECT_EQ(Count(r.out, "[Error] KVL2 is not installed!\n"), 1u) << r.out;
+  EXPECT_EQ(Count(r.out, "KVL2 is not installed!"), 2u) << r.out;
   EXPECT_EQ(ReadTestFile(launch_ + "/dat/kvl2.log").rfind("Log created....\n", 0), 0u);
   EXPECT_NE(ReadTestFile(launch_ + "/dat/kvl2.log").find("\nKVL2 is not installed!\n"),
             std::string::npos);
   // A record naming a missing folder is no installation either.
   ASSERT_TRUE(WriteInstallRecord(other + "/kvl2/registry.ini", root_ + "/gone"));
   r = RunGame(other, launch_);
+  EXPECT_EQ(r.exitCode, 1) << r.out;
   EXPECT_NE(r.out.find("KVL2 is not installed!"), std::string::npos) << r.out;
 }
 
@@ -161,7 +176,7 @@ TEST_F(StartupEndToEnd, BrokenLanguageFileIsFatal) {
   lang.erase(a + 1, lang.find('\n', a + 1) - a);
   WriteTestFile(install_ + "/dat/language.ini", lang);
   RunResult r = RunGame(config_, launch_);
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1) << r.out;
   std::string log = InstallLog();
   EXPECT_NE(log.find("Error in language-file: dat\\language.ini. Couldn\xB4t find key Litter in "
                      "group Briefing\nError loading language file\n"),
@@ -169,6 +184,28 @@ TEST_F(StartupEndToEnd, BrokenLanguageFileIsFatal) {
       << log;
   EXPECT_NE(r.out.find("[Fatal Error!] Error loading language file"), std::string::npos) << r.out;
   EXPECT_EQ(log.find("SIMULATION started"), std::string::npos);
+}
+
+// A fatal error once the sound runs (an empty speech file fails the render
+// side) ends with the failure status, neither aborting on the silent
+// device's thread nor freeing the mixer under the audio callback.
+TEST_F(StartupEndToEnd, FatalErrorWithTheSoundRunning) {
+  WriteTestFile(install_ + "/speech/English/FM_Victimconditioncritical.wav", "");
+  const std::pair<const char*, const char*> drivers[] = {
+      {"dummy", "Sound device: SDL audio"},
+      {"kvl2-no-such-driver", "Sound device: silent"},
+  };
+  for (auto [driver, device] : drivers) {
+    SCOPED_TRACE(driver);
+    RunResult r = RunGame(config_, launch_, "", driver);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_FALSE(SanitizerReport(r.out)) << r.out;
+    std::string log = InstallLog();
+    EXPECT_NE(log.find(device), std::string::npos) << log;
+    EXPECT_NE(log.find("Error loading speech\nInit of renderer failed\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(Count(r.out, "[Fatal Error!] Init of renderer failed"), 1u) << r.out;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "engine/input/DirectInput.h"
 #include "engine/window/FocusState.h"
+#include "platform/AudioOutput.h"
 #include "platform/KeyCodes.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -13,7 +14,8 @@ Keyboard* gKeyboard = nullptr;
 namespace {
 [[noreturn]] void KeyboardFatal(const char* text) {
   MessageBox(GetActivePlatformWindow(), text, "Keyboard Information", MB_OK, MB_ICONSTOP);
-  std::exit(0);
+  ShutdownAudioOutput();  // no audio thread may outlive the mixer
+  std::exit(1);
 }
 
 bool WindowInForeground() { return (gFocusState.load() & kFocusKeyboard) != 0; }

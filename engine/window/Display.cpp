@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/Log.h"
+#include "platform/AudioOutput.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -25,7 +26,8 @@ constexpr char kDownloadAddress[] = "https://packages.debian.org/libsdl2-2.0-0";
 [[noreturn]] void DisplayFatal(const std::string& text) {
   MessageBox(GetActivePlatformWindow(), text.c_str(), "DirectDraw Information", MB_OK,
              MB_ICONSTOP);
-  std::exit(0);
+  ShutdownAudioOutput();  // no audio thread may outlive the mixer
+  std::exit(1);
 }
 }  // namespace
 
