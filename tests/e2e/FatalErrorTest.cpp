@@ -1,0 +1,111 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/MainLoop.h"
+#include "app/Startup.h"
+#include "platform/Clock.h"
+#include "platform/Window.h"
+#include "tests/TestSupport.h"
+#include "tools/DemoInstall.h"
+#include "tools/RegistryWriter.h"
+
+namespace {
+
+constexpr char kSharedDirVariable[] = "KVL2_FATAL_TEST_DIR";
+
+void Tap(SDL_Scancode scancode) {
+  for (bool down : {true, false}) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = PlatformWindowId();
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    SDL_PushEvent(&e);
+  }
+}
+
+bool SanitizerReport(const std::string& out) {
+  return out.find("Sanitizer") != std::string::npos ||
+         out.find("runtime error:") != std::string::npos;
+}
+
+// The death test's child: the whole game, whose first mission cannot be
+// loaded. Only FatalError may end it with status 1; a driver step that fails
+// ends it with another status, so the test fails instead of hanging.
+void RunUntilTheMissionFails(const std::string& root) {
+  if (!std::freopen((root + "/stdout.txt").c_str(), "w", stdout) ||
+      !std::freopen((root + "/stderr.txt").c_str(), "w", stderr))
+    std::_Exit(2);
+  std::string log = root + "/install/dat/kvl2.log";
+  std::thread([log] {
+    bool up = false;
+    for (int waited = 0; waited < 60000 && !up; waited += 10) {
+      SleepMs(10);
+      up = ReadTestFile(log).find("SIMULATION started") != std::string::npos &&
+           PlatformWindowId() != 0;
+    }
+    if (!up) std::_Exit(3);
+    // Read by the main thread only once a key has come through the queue.
+    gGameStateServices.prepareMission = [](MissionRequest*) -> MissionDefinition* {
+      return nullptr;
+    };
+    // Return starts a mission once the menu is up (an intro ignores it).
+    for (int waited = 0; waited < 60000; waited += 100) {
+      Tap(SDL_SCANCODE_RETURN);
+      SleepMs(100);
+    }
+    std::_Exit(4);
+  }).detach();
+  int code = WinMain();
+  std::_Exit(10 + code);
+}
+
+// A fatal error in the main loop, with the render thread started and the
+// sound running (on SDL's device and on the silent stand-in), ends the
+// program with the failure status, without an abort or a sanitizer report.
+TEST(FatalErrorDeathTest, AMissionThatCannotBeLoadedEndsWithTheFailureStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The child runs this test again from its start: it takes the parent's
+  // installation instead of making one of its own.
+  std::unique_ptr<ScopedTempDir> own;
+  std::string root;
+  if (const char* shared = std::getenv(kSharedDirVariable)) {
+    root = shared;
+  } else {
+    own = std::make_unique<ScopedTempDir>();
+    root = own->Path();
+    std::string error;
+    ASSERT_TRUE(GenerateDemoInstallation(root + "/install", error)) << error;
+    ASSERT_TRUE(WriteInstallRecord(root + "/config/kvl2/registry.ini", root + "/install"));
+  }
+  ScopedEnv share(kSharedDirVariable, root.c_str());
+  ScopedEnv config("XDG_CONFIG_HOME", (root + "/config").c_str());
+  const std::pair<const char*, const char*> drivers[] = {
+      {"dummy", "Sound device: SDL audio"},
+      {"kvl2-no-such-driver", "Sound device: silent"},
+  };
+  for (auto [driver, device] : drivers) {
+    SCOPED_TRACE(driver);
+    ScopedEnv audio("SDL_AUDIODRIVER", driver);
+    EXPECT_EXIT(RunUntilTheMissionFails(root), ::testing::ExitedWithCode(1), "");
+    std::string err = ReadTestFile(root + "/stderr.txt");
+    EXPECT_FALSE(SanitizerReport(err)) << err;
+    std::string log = ReadTestFile(root + "/install/dat/kvl2.log");
+    size_t started = log.find("SIMULATION started");
+    EXPECT_NE(log.find(device), std::string::npos) << log;
+    ASSERT_NE(started, std::string::npos) << log;
+    EXPECT_NE(log.find("Error loading mission.... sorry\n", started), std::string::npos) << log;
+    std::string out = ReadTestFile(root + "/stdout.txt");
+    EXPECT_NE(out.find("[Fatal Error!] Error loading mission.... sorry"), std::string::npos)
+        << out;
+  }
+}
+
+}  // namespace
