@@ -21,7 +21,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
 
-GameState gGameState = GameState::Menu;
+std::atomic<GameState> gGameState{GameState::Menu};
 GameState gPreviousGameState = GameState::Menu;
 int gMenuFrameCount = 0;
 int gWantedCdTrack = 2;

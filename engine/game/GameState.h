@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // What the main loop shows and runs. 7 is not used; Replay lasts only inside
@@ -14,7 +15,8 @@ enum class GameState : int32_t {
   IntroPicture = 8,
 };
 
-extern GameState gGameState;
+// Written by the main loop; atomic so that another thread may watch it.
+extern std::atomic<GameState> gGameState;
 extern GameState gPreviousGameState;
 extern int gMenuFrameCount;
 extern int gWantedCdTrack;

@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,10 +24,15 @@
 
 namespace {
 
-// Waits until the condition holds; false after the timeout.
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
+// Set once WinMain has returned, so that the driver stops waiting.
+std::atomic<bool> gGameEnded{false};
+
+// Waits until the condition holds; false after the timeout or when the game
+// has ended without it.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000) {
   for (int waited = 0; waited < timeoutMs; waited += 10) {
     if (condition()) return true;
+    if (gGameEnded.load()) break;
     SleepMs(10);
   }
   return condition();
@@ -40,15 +48,30 @@ void PushKey(SDL_Scancode scancode, bool down) {
   SDL_PushEvent(&e);
 }
 
-// A key press long enough for the main loop's polls to see it.
+// Press and release at once: the game must count a press that no poll saw
+// held, whatever the load on the machine.
 void Tap(SDL_Scancode scancode) {
   PushKey(scancode, true);
-  SleepMs(150);
   PushKey(scancode, false);
-  SleepMs(150);
 }
 
-GameState State() { return gGameState; }
+// Ends the game as a close of the window does. Should even that not end it,
+// the test process ends rather than waiting for the harness's timeout.
+void EndTheGame(const std::string& failure) {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+  std::thread([failure] {
+    for (int waited = 0; waited < 30000 && !gGameEnded.load(); waited += 10) SleepMs(10);
+    if (gGameEnded.load()) return;
+    std::fprintf(stderr, "driver step failed (%s) and the game did not end\n", failure.c_str());
+    std::abort();
+  }).detach();
+}
+
+GameState State() { return gGameState.load(); }
+
+bool Near(int value, int want, int tolerance) { return std::abs(value - want) <= tolerance; }
 
 class GameSession : public ::testing::Test {
  protected:
@@ -66,42 +89,54 @@ class GameSession : public ::testing::Test {
 };
 
 TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
+  gGameEnded.store(false);
   std::string failure;
   std::thread driver([&] {
+    // Each key is pressed only once the state that reads it is up; a step
+    // that fails ends the game, so the test fails at once.
     auto step = [&](bool ok, const char* what) {
-      if (!ok && failure.empty()) failure = what;
+      if (!ok) {
+        failure = what;
+        EndTheGame(failure);
+      }
       return ok;
     };
     if (!step(WaitFor([&] { return Log().find("SIMULATION started") != std::string::npos; }),
-              "start-up"))
+              "start-up") ||
+        !step(WaitFor([] { return PlatformWindowId() != 0 && State() == GameState::Menu; }),
+              "menu"))
       return;
-    step(WaitFor([] { return PlatformWindowId() != 0 && State() == GameState::Menu; }), "menu");
     Tap(SDL_SCANCODE_RETURN);
-    step(WaitFor([] { return State() == GameState::Briefing; }), "briefing");
+    if (!step(WaitFor([] { return State() == GameState::Briefing; }), "briefing")) return;
     Tap(SDL_SCANCODE_RETURN);
-    step(WaitFor([] { return State() == GameState::Flight && gRenderFrameCount.load() >= 5; }),
-         "flight frames");
+    if (!step(WaitFor([] { return State() == GameState::Flight && gRenderFrameCount.load() >= 5; }),
+              "flight frames"))
+      return;
     Tap(SDL_SCANCODE_KP_MULTIPLY);
-    step(WaitFor([&] { return std::filesystem::exists(install_ + "/Kvl2Dump_000.BMP"); }),
-         "screenshot");
+    if (!step(WaitFor([&] { return std::filesystem::exists(install_ + "/Kvl2Dump_000.BMP"); }),
+              "screenshot"))
+      return;
     Tap(SDL_SCANCODE_ESCAPE);
-    step(WaitFor([] { return State() == GameState::Debriefing && gRenderPauseAck.load(); }),
-         "debriefing pauses the render thread");
+    if (!step(WaitFor([] { return State() == GameState::Debriefing && gRenderPauseAck.load(); }),
+              "debriefing pauses the render thread"))
+      return;
     int framesWhilePaused = gRenderFrameCount.load();
     SleepMs(200);
-    step(gRenderFrameCount.load() == framesWhilePaused, "no frames while paused");
+    if (!step(gRenderFrameCount.load() == framesWhilePaused, "no frames while paused")) return;
     Tap(SDL_SCANCODE_R);
-    step(WaitFor([] { return State() == GameState::Flight && gRenderFrameCount.load() >= 3; }),
-         "replay resumes drawing");
+    if (!step(WaitFor([] { return State() == GameState::Flight && gRenderFrameCount.load() >= 3; }),
+              "replay resumes drawing"))
+      return;
     Tap(SDL_SCANCODE_ESCAPE);
-    step(WaitFor([] { return State() == GameState::Debriefing; }), "debriefing again");
+    if (!step(WaitFor([] { return State() == GameState::Debriefing; }), "debriefing again")) return;
     Tap(SDL_SCANCODE_RETURN);
-    step(WaitFor([] { return State() == GameState::Menu; }), "back in the menu");
+    if (!step(WaitFor([] { return State() == GameState::Menu; }), "back in the menu")) return;
     Tap(SDL_SCANCODE_ESCAPE);
   });
   int code = WinMain();
+  gGameEnded.store(true);
   driver.join();
-  EXPECT_EQ(failure, "");
+  ASSERT_EQ(failure, "");
   EXPECT_EQ(code, 0);
 
   std::string log = Log();
@@ -118,16 +153,35 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
   }
 
   std::string shot = ReadTestFile(install_ + "/Kvl2Dump_000.BMP");
-  EXPECT_EQ(shot.size(), 921654u);
-  EXPECT_EQ(shot.substr(0, 2), "BM");
-  // The frame counter is written in white near the top left; rows are
-  // stored bottom-up, 640 x 3 bytes each.
-  int bright = 0;
-  for (int y = 10; y < 50 && shot.size() == 921654u; ++y)
-    for (int x = 10; x < 200; ++x)
-      if (static_cast<unsigned char>(shot[54 + (479 - y) * 1920 + x * 3]) > 200) ++bright;
-  EXPECT_GT(bright, 20);
   if (const char* keep = std::getenv("KVL2_KEEP_SCREENSHOT")) WriteTestFile(keep, shot);
+  ASSERT_EQ(shot.size(), 921654u);
+  EXPECT_EQ(shot.substr(0, 2), "BM");
+  // Rows are stored bottom-up, 640 x 3 bytes each, blue first.
+  auto pixel = [&](int x, int y) {
+    const auto* p =
+        reinterpret_cast<const unsigned char*>(shot.data()) + 54 + (479 - y) * 1920 + x * 3;
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  auto count = [&](int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        auto c = pixel(x, y);
+        if (Near(c[0], r, tolerance) && Near(c[1], g, tolerance) && Near(c[2], b, tolerance)) ++n;
+      }
+    return n;
+  };
+  // The frame counter, written in white near the top left.
+  EXPECT_GT(count(10, 10, 200, 50, 255, 255, 255, 55), 20) << "frame counter";
+  // The 3D view of the stand-in flight (RecordFlightScene in
+  // mission/Simulation.cpp), against the view's clear colour (0, 0, 80).
+  // The camera orbits the cube at the origin and looks at it, so the lit
+  // cube's dark blue-grey always covers the middle of the view.
+  EXPECT_GE(count(310, 240, 331, 261, 32, 42, 60, 20), 400) << "lit cube in the middle";
+  // The second cube stands 14 units further, deep in the grey-blue fog
+  // (0x8090A0): above the first one, drifting left as the camera orbits; the
+  // band holds its path for the first four seconds of the flight.
+  EXPECT_GE(count(40, 110, 340, 190, 90, 104, 122, 20), 500) << "fogged cube above it";
 
   std::string cfg = ReadTestFile(install_ + "/dat/kvl2.cfg");
   ASSERT_EQ(cfg.size(), kConfigBlockSize);
