@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/View.h"
 
@@ -9,11 +10,12 @@ namespace {
 class ViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetView();
     gScreenWidth = 640;
     gScreenHeight = 480;
     ASSERT_EQ(SetViewport(0, 0, 640, 480), 1);
-    ASSERT_EQ(SetProjection(60, 0.175, 5000), 1);
   }
+  void TearDown() override { ResetView(); }
 };
 
 double Side(const FrustumPlane& p, Vec3 q) { return p.n.x * q.x + p.n.y * q.y + p.n.z * q.z - p.d; }
@@ -58,6 +60,25 @@ TEST_F(ViewTest, InvalidViewportsAndProjectionsAreRefusedUnchanged) {
     EXPECT_EQ(gFarDistance, 5000);
     EXPECT_DOUBLE_EQ(gFieldOfView, M_PI / 3);
   }
+}
+
+TEST_F(ViewTest, ResetRestoresTheStartUpView) {
+  ASSERT_EQ(SetProjection(90, 2, 10), 1);
+  SetRenderCamera(5, 6, 7, 1, 0.5, 0.25);
+  Transform mv = gViewMatrix;
+  MeshFrustumPlanes(&mv);
+  ResetView();
+  const ViewState fresh;
+  EXPECT_EQ(gNearDistance, 0.175);
+  EXPECT_EQ(gFarDistance, 5000);
+  EXPECT_EQ(gDepthSpan, 5000 - 0.175);
+  EXPECT_DOUBLE_EQ(gFieldOfView, M_PI / 3);
+  EXPECT_EQ(gScreenWidth, 0);
+  EXPECT_EQ(gViewportWidth, 0);
+  EXPECT_EQ(gClipRect.right, 0);
+  EXPECT_EQ(gCameraPosition.x, 0);
+  EXPECT_EQ(gProjScale, 1.0);
+  EXPECT_EQ(std::memcmp(&gView, &fresh, sizeof fresh), 0) << "every field, planes and matrices too";
 }
 
 TEST_F(ViewTest, ProjectionAndDepthMapping) {

@@ -2,29 +2,7 @@
 
 #include <cmath>
 
-double gNearDistance = 0.175;
-double gFarDistance = 5000.0;
-double gDepthSpan = 5000.0 - 0.175;
-double gInvDepthSpan = 1.0 / (5000.0 - 0.175);
-double gFieldOfView = M_PI / 3.0;
-
-double gViewportX = 0, gViewportY = 0, gViewportWidth = 0, gViewportHeight = 0;
-ClipRectangle gClipRect = {0, 0, 0, 0};
-
-int gScreenWidth = 0, gScreenHeight = 0;
-
-Vec3 gCameraPosition = {0, 0, 0};
-Angles gCameraAngles = {0, 0, 0};
-Transform gViewMatrix = kIdentityTransform;
-Transform gInverseView = kIdentityTransform;
-Transform gProjMatrix = kIdentityTransform;
-double gProjScale = 1.0;
-FrustumPlane gFrustumPlanes[6] = {};
-
-Transform gMeshProjMatrix = kIdentityTransform;
-Transform gMeshInverseModelView = kIdentityTransform;
-Vec3 gMeshCameraPosition = {0, 0, 0};
-FrustumPlane gMeshPlanes[6] = {};
+ViewState gView;
 
 namespace {
 
@@ -64,6 +42,8 @@ void PlaneThrough(const Transform* toSpace, const Vec3& camNormal, const Vec3& s
 bool Finite(double v) { return std::isfinite(v); }
 
 }  // namespace
+
+void ResetView() { gView = ViewState{}; }
 
 void InitDepthSpan() {
   gDepthSpan = gFarDistance - gNearDistance;

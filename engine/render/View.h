@@ -1,4 +1,6 @@
 #pragma once
+#include <cmath>
+
 #include "engine/math/MathLib.h"
 
 // The render side's view state: distances and depth mapping, field of view,
@@ -18,35 +20,70 @@ struct ClipRectangle {
   double left, top, right, bottom;
 };
 
-extern double gNearDistance;   // 0.175 m at start
-extern double gFarDistance;    // 5000 m at start
-extern double gDepthSpan;      // far - near
-extern double gInvDepthSpan;   // 1 / (far - near)
-extern double gFieldOfView;    // radians, horizontal; pi/3 at start
+// The whole view state in one record, so that one assignment puts it back in
+// its start-up state.
+struct ViewState {
+  double nearDistance = 0.175;
+  double farDistance = 5000.0;
+  double depthSpan = 5000.0 - 0.175;         // far - near
+  double invDepthSpan = 1.0 / (5000.0 - 0.175);
+  double fieldOfView = M_PI / 3.0;           // radians, horizontal
 
-extern double gViewportX, gViewportY, gViewportWidth, gViewportHeight;
-extern ClipRectangle gClipRect;  // always inside the screen, never inverted
+  double viewportX = 0, viewportY = 0, viewportWidth = 0, viewportHeight = 0;
+  ClipRectangle clipRect = {0, 0, 0, 0};  // always inside the screen, never inverted
 
-extern int gScreenWidth, gScreenHeight;  // set by InitRenderer
+  int screenWidth = 0, screenHeight = 0;  // set by InitRenderer
 
-extern Vec3 gCameraPosition;
-extern Angles gCameraAngles;
-extern Transform gViewMatrix;     // world to camera
-extern Transform gInverseView;    // camera to world
-extern Transform gProjMatrix;     // world to camera with the projection folded in
-extern double gProjScale;         // pixels per unit at depth 1
+  Vec3 cameraPosition = {0, 0, 0};
+  Angles cameraAngles = {0, 0, 0};
+  Transform viewMatrix = kIdentityTransform;   // world to camera
+  Transform inverseView = kIdentityTransform;  // camera to world
+  Transform projMatrix = kIdentityTransform;   // world to camera with the projection folded in
+  double projScale = 1.0;                      // pixels per unit at depth 1
 
-// World planes: slot 0 is the camera plane, positive in front; slot 1 is
-// not set; slots 2..5 are the side planes, negative inside.
-extern FrustumPlane gFrustumPlanes[6];
+  // World planes: slot 0 is the camera plane, positive in front; slot 1 is
+  // not set; slots 2..5 are the side planes, negative inside.
+  FrustumPlane frustumPlanes[6] = {};
 
-// The mesh being drawn: its projective matrix, camera to mesh transform,
-// camera position in mesh space and six outward planes (near, far, right,
-// left, top, bottom), negative inside.
-extern Transform gMeshProjMatrix;
-extern Transform gMeshInverseModelView;
-extern Vec3 gMeshCameraPosition;
-extern FrustumPlane gMeshPlanes[6];
+  // The mesh being drawn: its projective matrix, camera to mesh transform,
+  // camera position in mesh space and six outward planes (near, far, right,
+  // left, top, bottom), negative inside.
+  Transform meshProjMatrix = kIdentityTransform;
+  Transform meshInverseModelView = kIdentityTransform;
+  Vec3 meshCameraPosition = {0, 0, 0};
+  FrustumPlane meshPlanes[6] = {};
+};
+
+extern ViewState gView;
+
+// The names the drawing modules use, bound to the record's fields at
+// compile time so that reading them costs no more than a plain global.
+inline constexpr double& gNearDistance = gView.nearDistance;
+inline constexpr double& gFarDistance = gView.farDistance;
+inline constexpr double& gDepthSpan = gView.depthSpan;
+inline constexpr double& gInvDepthSpan = gView.invDepthSpan;
+inline constexpr double& gFieldOfView = gView.fieldOfView;
+inline constexpr double& gViewportX = gView.viewportX;
+inline constexpr double& gViewportY = gView.viewportY;
+inline constexpr double& gViewportWidth = gView.viewportWidth;
+inline constexpr double& gViewportHeight = gView.viewportHeight;
+inline constexpr ClipRectangle& gClipRect = gView.clipRect;
+inline constexpr int& gScreenWidth = gView.screenWidth;
+inline constexpr int& gScreenHeight = gView.screenHeight;
+inline constexpr Vec3& gCameraPosition = gView.cameraPosition;
+inline constexpr Angles& gCameraAngles = gView.cameraAngles;
+inline constexpr Transform& gViewMatrix = gView.viewMatrix;
+inline constexpr Transform& gInverseView = gView.inverseView;
+inline constexpr Transform& gProjMatrix = gView.projMatrix;
+inline constexpr double& gProjScale = gView.projScale;
+inline constexpr FrustumPlane (&gFrustumPlanes)[6] = gView.frustumPlanes;
+inline constexpr Transform& gMeshProjMatrix = gView.meshProjMatrix;
+inline constexpr Transform& gMeshInverseModelView = gView.meshInverseModelView;
+inline constexpr Vec3& gMeshCameraPosition = gView.meshCameraPosition;
+inline constexpr FrustumPlane (&gMeshPlanes)[6] = gView.meshPlanes;
+
+// Back to the start-up state, screen size included (InitRenderer sets it).
+void ResetView();
 
 // Depth span from the current near and far.
 void InitDepthSpan();
