@@ -51,10 +51,6 @@ class MeshDrawTest : public ::testing::Test {
     SetFullViewport();
     SetRenderCamera(0, 0, 0, 0, 0, 0);
   }
-  void TearDown() override {
-    SetMeshPath("", -1);
-    SetTexturePath("", -1);
-  }
   static std::unique_ptr<Mesh> Load(const BspFile& f) {
     WriteTestFile("models/m.bsp", EncodeBsp(f));
     return std::unique_ptr<Mesh>(LoadMesh("m.bsp"));

@@ -41,10 +41,6 @@ class MeshFileTest : public ::testing::Test {
     SetTexturePath("textures\\", 0);
     WriteTestFile("textures/cube.pcx", Pcx32());
   }
-  void TearDown() override {
-    SetMeshPath("", -1);
-    SetTexturePath("", -1);
-  }
   static std::unique_ptr<Mesh> Load(const BspFile& f, const char* name = "m.bsp") {
     WriteTestFile(std::string("models/") + name, EncodeBsp(f));
     return std::unique_ptr<Mesh>(LoadMesh(name));
@@ -98,6 +94,16 @@ TEST_F(MeshFileTest, SearchModesPickTheDirectoryOrTheBareName) {
     ASSERT_TRUE(m) << c.mode;
     EXPECT_EQ(m->nodes.size(), c.nodes) << c.mode;
   }
+}
+
+TEST_F(MeshFileTest, MeshPathOutlivesATextureReset) {
+  WriteTestFile("models/x.bsp", EncodeBsp(BuildConvexBsp(Cube(""))));
+  ResetTextures();
+  EXPECT_EQ(gMeshSearchDir, "models\\");
+  std::unique_ptr<Mesh> m(LoadMesh("x.bsp"));
+  EXPECT_TRUE(m) << "the mesh is found through its folder";
+  ResetMeshPath();
+  EXPECT_EQ(LoadMesh("x.bsp"), nullptr);
 }
 
 TEST_F(MeshFileTest, RadiusIsTheFarthestCornerOfTheOriginCentredBox) {

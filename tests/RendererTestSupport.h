@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/mesh/Mesh.h"
 #include "engine/render/Clip.h"
 #include "engine/render/Lights.h"
 #include "engine/render/RenderFrame.h"
@@ -73,7 +74,6 @@ class ScopedRenderer {
     Reset();
     ok = InitRenderer(&surfaces, width, height, BitsPerPixel(format), options);
     if (ok) gRenderDevice->SetDither(false);
-    SetProjection(60.0, 0.175, 5000.0);
   }
   ~ScopedRenderer() {
     ReleaseRenderer();
@@ -85,7 +85,9 @@ class ScopedRenderer {
     return o;
   }
   static void Reset() {
+    ResetView();
     ResetTextures();
+    ResetMeshPath();
     ResetLights();
     SetFog(0, 0, 0, 0);
     SetFade(0, 0);

@@ -52,8 +52,6 @@ class ResourceListsTest : public ::testing::Test {
   void TearDown() override {
     ClearResourceLists();
     SetCollisionModelLoader(nullptr);
-    SetMeshPath("", -1);
-    SetTexturePath("", -1);
   }
   static std::string LogAfterStart() { return ReadTestFile("test.log").substr(6); }
 

@@ -351,6 +351,35 @@ TEST_F(TextureTest, SearchModes) {
   EXPECT_EQ(SearchCandidates("textures\\", 5, "A.PCX", nullptr), 0);
 }
 
+TEST_F(TextureTest, ResetPutsEveryListAndSettingBack) {
+  Write("a.pcx", Pcx(32, 32, std::vector<uint8_t>(32 * 32, 1), Palette::Ramp()));
+  ASSERT_NE(LoadTexturePcx("A.PCX"), nullptr);
+  LoadTexturePcx("missing.pcx");
+  ASSERT_EQ(RequestTextureClass(128, 128, 8, 0, 4), 1);
+  SetTextureKeyMode(2, 0x123456);
+  ASSERT_NE(AllocBatchVertex(nullptr), nullptr);
+  CloseBatchFan(nullptr);
+  ASSERT_NE(AllocBatchVertex(nullptr), nullptr);  // a fan being built
+  gFlushStamp = 7;
+  ASSERT_FALSE(gRenderErrorText.empty());
+
+  ResetTextures();
+  EXPECT_EQ(gTextureList, nullptr);
+  EXPECT_EQ(gTextureClassCount, kPredefinedTextureClasses);
+  EXPECT_EQ(gTextureClasses[kPredefinedTextureClasses].width, 0u);
+  EXPECT_EQ(gTextureClasses[0].wanted, 16);
+  EXPECT_TRUE(gTextureClasses[0].hasFormat) << "formats come from the device still up";
+  EXPECT_EQ(gTextureSearchDir, "");
+  EXPECT_EQ(gTextureSearchMode, kSearchNameOnly);
+  EXPECT_EQ(gTextureKeyMode, 1);
+  EXPECT_EQ(gTextureKeyColour, 0xFF00FFu);
+  EXPECT_EQ(gFlushStamp, 0);
+  EXPECT_EQ(gRenderErrorText, "");
+  EXPECT_EQ(gTextureState.untexturedBatch.vertexCount, 0);
+  EXPECT_EQ(gTextureState.untexturedBatch.fanCount, 0);
+  EXPECT_EQ(gTextureState.untexturedBatch.fanVertices, 0);
+}
+
 TEST_F(TextureTest, LoadCountsALoadingStep) {
   int before = gLoadStepCount.load();
   LoadTexture("nothing.bmp");

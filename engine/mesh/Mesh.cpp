@@ -339,6 +339,18 @@ int ReadMeshFile(VFILE* file, Mesh* mesh) {
   return 0;
 }
 
+std::string gMeshSearchDir;
+int gMeshSearchMode = kSearchNameOnly;
+
+void SetMeshPath(const char* directory, int mode) {
+  StoreSearchPath(directory, mode, &gMeshSearchDir, &gMeshSearchMode);
+}
+
+void ResetMeshPath() {
+  gMeshSearchDir.clear();
+  gMeshSearchMode = kSearchNameOnly;
+}
+
 Mesh* LoadMesh(const char* name) {
   gLoadStepCount.fetch_add(1);
   if (!name) return nullptr;

@@ -75,6 +75,15 @@ struct Mesh {
   std::vector<TextureRecord*> materialTextures;  // one per material, null: none
 };
 
+// The mesh search directory (ending in "\") and its TextureSearchMode, -1
+// at start. Set by the rule of SetTexturePath; kept here, apart from the
+// texture state, so that resetting the textures leaves it alone.
+extern std::string gMeshSearchDir;
+extern int gMeshSearchMode;
+void SetMeshPath(const char* directory, int mode);
+// No directory and mode -1 (tests, or a new run).
+void ResetMeshPath();
+
 // Counts a loading step, opens the file by the mesh search rule and reads
 // it. The new mesh (the caller owns it), or null when no path opens or the
 // file is refused. A refused file logs one line; a missing one nothing.

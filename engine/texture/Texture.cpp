@@ -23,23 +23,6 @@ constexpr ClassRow kPredefined[kPredefinedTextureClasses] = {
     {128, 8, 4, 16},  {128, 16, 2, 8}, {128, 24, 1, 4},  //
 };
 
-void PredefineClasses() {
-  for (int i = 0; i < kMaxTextureClasses; ++i) gTextureClasses[i] = TextureClass();
-  for (int i = 0; i < kPredefinedTextureClasses; ++i) {
-    TextureClass& c = gTextureClasses[i];
-    c.width = c.height = kPredefined[i].size;
-    c.bitsPerPixel = kPredefined[i].bits;
-    c.colourKey = 1;
-    c.required = kPredefined[i].required;
-    c.wanted = kPredefined[i].wanted;
-  }
-  gTextureClassCount = kPredefinedTextureClasses;
-}
-
-struct ClassTable {
-  ClassTable() { PredefineClasses(); }
-};
-
 void AppendNamedError(const char* tag, const char* name, bool once) {
   std::string text = std::string(tag) + name;
   if (once && gRenderErrorText.find(text) != std::string::npos) return;
@@ -102,19 +85,19 @@ void TexturePaletteFromRgb(const uint8_t rgb[768], uint32_t out[256]) {
     out[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
 }
 
-TextureClass gTextureClasses[kMaxTextureClasses];
-int gTextureClassCount = 0;
-static ClassTable gClassTableInit;
+TextureState::TextureState() {
+  for (int i = 0; i < kPredefinedTextureClasses; ++i) {
+    TextureClass& c = classes[i];
+    c.width = c.height = kPredefined[i].size;
+    c.bitsPerPixel = kPredefined[i].bits;
+    c.colourKey = 1;
+    c.required = kPredefined[i].required;
+    c.wanted = kPredefined[i].wanted;
+  }
+  classCount = kPredefinedTextureClasses;
+}
 
-TextureRecord* gTextureList = nullptr;
-std::string gTextureSearchDir;
-int gTextureSearchMode = kSearchNameOnly;
-std::string gMeshSearchDir;
-int gMeshSearchMode = kSearchNameOnly;
-int gTextureKeyMode = 1;
-uint32_t gTextureKeyColour = 0xFF00FF;
-int32_t gFlushStamp = 0;
-std::string gRenderErrorText;
+TextureState gTextureState;
 
 int AppendRenderErrorText(const std::string& text) {
   if (gRenderErrorText.size() + text.size() >= kRenderErrorTextCapacity) return 0;
@@ -122,7 +105,7 @@ int AppendRenderErrorText(const std::string& text) {
   return 1;
 }
 
-static void SetSearchPath(std::string* dir, int* modeOut, const char* directory, int mode) {
+void StoreSearchPath(const char* directory, int mode, std::string* dir, int* modeOut) {
   *dir = directory ? directory : "";
   if (dir->size() > 254) dir->resize(254);
   if (!dir->empty() && dir->back() != '\\') *dir += '\\';
@@ -131,11 +114,7 @@ static void SetSearchPath(std::string* dir, int* modeOut, const char* directory,
 }
 
 void SetTexturePath(const char* directory, int mode) {
-  SetSearchPath(&gTextureSearchDir, &gTextureSearchMode, directory, mode);
-}
-
-void SetMeshPath(const char* directory, int mode) {
-  SetSearchPath(&gMeshSearchDir, &gMeshSearchMode, directory, mode);
+  StoreSearchPath(directory, mode, &gTextureSearchDir, &gTextureSearchMode);
 }
 
 int SearchCandidates(const std::string& directory, int mode, const std::string& name,
@@ -385,20 +364,11 @@ void MarkTexturePaletteDirty(TextureRecord* t) {
 
 void ResetTextures() {
   ReleaseTextureSlots();
-  EmptyBatch(nullptr);
   while (gTextureList) {
     TextureRecord* t = gTextureList;
     gTextureList = t->next;
     delete t;
   }
-  PredefineClasses();
+  gTextureState = TextureState();
   EnumerateAllTextureFormats();
-  gTextureSearchDir.clear();
-  gTextureSearchMode = kSearchNameOnly;
-  gMeshSearchDir.clear();
-  gMeshSearchMode = kSearchNameOnly;
-  gTextureKeyMode = 1;
-  gTextureKeyColour = 0xFF00FF;
-  gFlushStamp = 0;
-  gRenderErrorText.clear();
 }

@@ -36,8 +36,6 @@ struct TextureClass {
 
 constexpr int kMaxTextureClasses = 16;
 constexpr int kPredefinedTextureClasses = 9;
-extern TextureClass gTextureClasses[kMaxTextureClasses];
-extern int gTextureClassCount;
 
 // The triangle fans queued for one texture.
 struct TextureBatch {
@@ -81,23 +79,46 @@ enum TextureSearchMode : int {
   kSearchDirOnly = 2,
 };
 
-extern TextureRecord* gTextureList;  // newest first
-extern std::string gTextureSearchDir;
-extern int gTextureSearchMode;
-extern std::string gMeshSearchDir;
-extern int gMeshSearchMode;
-extern int gTextureKeyMode;          // 1 at start
-extern uint32_t gTextureKeyColour;   // 0xFF00FF at start
-extern int32_t gFlushStamp;          // full flushes so far
-
-// Failures of loading and slot allocation, for start-up to log.
 constexpr size_t kRenderErrorTextCapacity = 16 * 1024;
-extern std::string gRenderErrorText;
+
+// The texture manager's lists and settings in one record: a new record is
+// the start-up state (the nine predefined classes, no formats yet).
+struct TextureState {
+  TextureState();
+
+  TextureClass classes[kMaxTextureClasses];
+  int classCount = 0;
+  TextureRecord* list = nullptr;  // newest first
+  TextureBatch untexturedBatch;   // drawn with handle 0
+  std::string searchDir;
+  int searchMode = kSearchNameOnly;
+  int keyMode = 1;
+  uint32_t keyColour = 0xFF00FF;
+  int32_t flushStamp = 0;  // full flushes so far
+  // Failures of loading and slot allocation, for start-up to log.
+  std::string errorText;
+};
+
+extern TextureState gTextureState;
+
+inline constexpr TextureClass (&gTextureClasses)[kMaxTextureClasses] = gTextureState.classes;
+inline constexpr int& gTextureClassCount = gTextureState.classCount;
+inline constexpr TextureRecord*& gTextureList = gTextureState.list;
+inline constexpr std::string& gTextureSearchDir = gTextureState.searchDir;
+inline constexpr int& gTextureSearchMode = gTextureState.searchMode;
+inline constexpr int& gTextureKeyMode = gTextureState.keyMode;
+inline constexpr uint32_t& gTextureKeyColour = gTextureState.keyColour;
+inline constexpr int32_t& gFlushStamp = gTextureState.flushStamp;
+inline constexpr std::string& gRenderErrorText = gTextureState.errorText;
+
 // Appends unless the text would no longer fit. 1/0.
 int AppendRenderErrorText(const std::string& text);
 
 void SetTexturePath(const char* directory, int mode);
-void SetMeshPath(const char* directory, int mode);
+// The rule of SetTexturePath and SetMeshPath: the directory cut to 254
+// characters and ending in "\", the mode -1 for an empty directory or one
+// outside 0..2.
+void StoreSearchPath(const char* directory, int mode, std::string* dirOut, int* modeOut);
 // The names to try, in order, for a search directory and mode; 0 to 2.
 int SearchCandidates(const std::string& directory, int mode, const std::string& name,
                      std::string out[2]);
@@ -171,6 +192,7 @@ void MarkTexturePaletteDirty(TextureRecord* texture);
 void RestoreLostTextureSlots();
 // Frees every slot (the device is going away).
 void ReleaseTextureSlots();
-// Frees every record and slot and restores the start-up state (tests, or a
-// new run).
+// Frees every record and slot and puts the texture state back to its
+// start-up values (tests, or a new run). The mesh search path belongs to the
+// mesh reader and stays.
 void ResetTextures();

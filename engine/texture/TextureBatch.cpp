@@ -8,10 +8,7 @@
 
 namespace {
 
-// Untextured polygons collect here and are drawn with handle 0.
-TextureBatch gUntexturedBatch;
-
-TextureBatch& BatchOf(TextureRecord* t) { return t ? t->batch : gUntexturedBatch; }
+TextureBatch& BatchOf(TextureRecord* t) { return t ? t->batch : gTextureState.untexturedBatch; }
 
 // Grows by a quarter (96, 120, 150, 186, ...), keeping what is queued.
 bool GrowVertices(TextureBatch& b) {
