@@ -1,16 +1,30 @@
 #pragma once
-// What the fuzz targets that read files share: a working folder of their own
-// and the input written as the file the reader opens.
+// What the fuzz targets that read files share: a working folder of their own,
+// the input written as the file the reader opens, and the check that the
+// reader can reach it.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "engine/files/VFile.h"
+#include "engine/texture/Texture.h"
 
 namespace fuzz {
 
 inline void Check(bool ok) {
   if (!ok) __builtin_trap();
+}
+
+// Ends the run when the set-up no longer brings the input to the parser (a
+// reset that dropped a search path, a file the loader cannot find): such a
+// target would go on "passing" while testing nothing.
+inline void RequireReached(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz set-up leaves the parser unreached: %s\n", what);
+  std::abort();
 }
 
 // Into a fresh folder under /tmp; the log's echo goes nowhere.
@@ -28,6 +42,23 @@ inline void WriteInput(const char* name, const uint8_t* data, size_t size) {
   Check(f != nullptr);
   if (size) std::fwrite(data, 1, size, f);
   Check(std::fclose(f) == 0);
+}
+
+// True when the game path opens through the file layer the loaders use.
+inline bool Opens(const std::string& gamePath) {
+  VFILE* f = vopen(gamePath.c_str(), "rb");
+  if (f) vclose(f);
+  return f != nullptr;
+}
+
+// True when the name opens by a search directory and mode, the way the
+// texture and mesh loaders look for their files.
+inline bool FoundBySearch(const std::string& directory, int mode, const char* name) {
+  std::string candidates[2];
+  int n = SearchCandidates(directory, mode, name, candidates);
+  for (int i = 0; i < n; ++i)
+    if (Opens(candidates[i])) return true;
+  return false;
 }
 
 }  // namespace fuzz

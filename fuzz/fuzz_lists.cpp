@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/files/ResourceLists.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/texture/Texture.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -37,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   SetMeshPath("models\\", 0);
   SetTexturePath("textures\\", 0);
+  for (const char* list : {kMeshListFile, kTextureListFile, kDetailListFile})
+    fuzz::RequireReached(fuzz::Opens(list), list);
+  if (split)
+    fuzz::RequireReached(fuzz::FoundBySearch(gMeshSearchDir, gMeshSearchMode, "x.bsp"),
+                         "x.bsp by the mesh search path");
   ClearResourceLists();
   LoadMeshList(kMeshListFile);
   LoadTextureList(kTextureListFile);

@@ -49,6 +49,8 @@ void Check(const Mesh& m) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gReady) Setup();
   fuzz::WriteInput("models/f.bsp", data, size);
+  fuzz::RequireReached(fuzz::FoundBySearch(gMeshSearchDir, gMeshSearchMode, "f.bsp"),
+                       "f.bsp by the mesh search path");
   std::unique_ptr<Mesh> mesh(LoadMesh("f.bsp"));
   if (mesh) Check(*mesh);
   ResetTextures();

@@ -11,6 +11,7 @@
 #include "engine/files/VFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/AsciiCase.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void Setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gReady) Setup();
   fuzz::WriteInput(kPackPath, data, size);
+  fuzz::RequireReached(GameFileExists(kPackPath), kPackPath);
 
   int assigned = vassign(kPackPath);
   uint64_t count = size >= 4 ? U32(data) : 0;

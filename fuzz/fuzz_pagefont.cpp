@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ResetTextPages();
   ResetTextures();
+  fuzz::RequireReached(gTextureClasses[0].hasFormat, "texture formats from the device");
+  fuzz::RequireReached(fuzz::Opens(gTextureSearchDir + "F.PCX"), "F.PCX in the texture folder");
   SetTextureKeyMode((data[0] >> 1) & 3, 0xFF00FF);
   TextPage* page = CreateTextPage("F.PCX", 32);
   if (!page) return 0;

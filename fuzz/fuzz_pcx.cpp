@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteInput("F.PCX", data + 1, size - 1);
 
   ResetTextures();
+  fuzz::RequireReached(gTextureClasses[0].hasFormat, "texture formats from the device");
+  fuzz::RequireReached(fuzz::FoundBySearch(gTextureSearchDir, gTextureSearchMode, "F.PCX"),
+                       "F.PCX by the texture search path");
   SetTextureKeyMode(data[0] & 3, 0xFF00FF);
   TextureRecord* t = LoadTexturePcx("F.PCX");
   if (t) {

@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   AudioSoftMixer mixer(44100);
   InitSoundOnDevice(&mixer);
+  fuzz::RequireReached(SoundDeviceOpen(), "a sound device");
+  fuzz::RequireReached(fuzz::Opens("lists\\sounds.tx"), "lists\\sounds.tx");
+  if (split) fuzz::RequireReached(fuzz::Opens("sounds\\x.wav"), "sounds\\x.wav");
   SetListener(0, 1, kZeroVector, Angles{0, 0, 0}, kZeroVector);
   ClearSoundList();
   LoadSoundList("lists\\sounds.tx");
