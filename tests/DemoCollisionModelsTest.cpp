@@ -41,8 +41,6 @@ class DemoCollisionModelsTest : public ::testing::Test {
     SetGroundCollisionModel(nullptr);
     ClearResourceLists();
     ResetCollisionModels();
-    SetMeshPath("", -1);
-    SetTexturePath("", -1);
   }
   static std::string LogAfterStart() { return ReadTestFile("test.log").substr(6); }
 
