@@ -190,6 +190,19 @@ TEST_F(SpeechQueue, LoadingLogsTheTableAndOneFileServesTwoIds) {
             std::string::npos);
 }
 
+TEST_F(SpeechQueue, AFailedReloadLeavesNoSampleNumbersOfTheLastLoad) {
+  // After a new start of the engine the old numbers would name other sounds.
+  ShutdownSound();
+  InitSoundOnDevice(&device_);
+  ASSERT_GE(LoadSample("speech\\English\\fm_dooropen.wav", 0, 1, 0, 1), 0);
+  std::remove("speech/English/p_enginesrunning.wav");  // the second row
+  EXPECT_EQ(speech().LoadSamples("speech\\English\\"), 0);
+  for (SpeechId id :
+       {SpeechId::EnginesRunning, SpeechId::ReadyForTakeoff, SpeechId::WarningOverTorque})
+    EXPECT_EQ(speech().Say(id), -1) << int(id);
+  EXPECT_TRUE(speech().IsIdle());
+}
+
 TEST_F(SpeechQueue, WithoutADeviceLoadingSucceedsAndNothingIsSaid) {
   ShutdownSound();
   EXPECT_EQ(speech().LoadSamples("speech\\English\\"), 1);

@@ -242,10 +242,13 @@ int SpeechChannel::LoadSamples(const char* folder) {
   const bool device = SoundDeviceOpen();
   int loaded = 0;
   int rows = 0;
+  // A load that stops part-way must not leave later rows with the sample
+  // numbers of an earlier load: after a new start of the sound engine those
+  // name other sounds.
+  for (int r = 0; gSpeechTable[r].id != kSpeechTableEnd; ++r) gSpeechTable[r].sample = -1;
   for (int r = 0; gSpeechTable[r].id != kSpeechTableEnd; ++r) {
     SpeechTableRow& row = gSpeechTable[r];
     ++rows;
-    row.sample = -1;
     if (row.id < 0 || !device) continue;
     std::string path = std::string(folder) + row.file;
     row.sample = LoadSample(path.c_str(), 0.0, 1.0, 0, 1.0);
