@@ -29,33 +29,9 @@ bool DecodeTrack(int track, uint32_t& rate, std::vector<int16_t>& out) {
   std::string bytes;
   std::string path = TrackPath(track);
   if (!ReadWholeFile(path, bytes)) return false;
-  WaveFormatRecord f;
-  size_t start = 0, size = 0;
-  const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (!ParseWaveBytes(p, bytes.size(), &f, &start, &size) || size == 0) {
+  if (!DecodeCdTrack(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), rate, out)) {
     PlatformLog(("CD track is not a PCM wave file: " + path).c_str());
     return false;
-  }
-  const int frameBytes = f.channels * f.bitsPerSample / 8;
-  const size_t frames = size / frameBytes;
-  auto sample = [&](size_t frame, int channel) -> float {
-    size_t at = start + frame * frameBytes + (f.channels == 2 ? channel : 0) * (f.bitsPerSample / 8);
-    if (f.bitsPerSample == 16) return float(int16_t(uint16_t(p[at] | p[at + 1] << 8)));
-    return float((int(p[at]) - 128) * 256);
-  };
-  if (rate == 0) rate = f.samplesPerSec;
-  const double step = double(f.samplesPerSec) / rate;
-  const size_t outFrames = size_t(frames / step);
-  out.reserve(out.size() + outFrames * 2);
-  for (size_t i = 0; i < outFrames; ++i) {
-    double x = i * step;
-    size_t a = std::min(size_t(x), frames - 1);
-    size_t b = std::min(a + 1, frames - 1);
-    float t = float(x - double(a));
-    for (int c = 0; c < 2; ++c) {
-      float v = sample(a, c) + (sample(b, c) - sample(a, c)) * t;
-      out.push_back(int16_t(std::clamp(v, -32768.0f, 32767.0f)));
-    }
   }
   return true;
 }
@@ -107,9 +83,12 @@ class VirtualCdDrive : public CdAudioDevice {
                                   uint32_t((endFrame - startFrame) * 4));
     if (!buffer_) return kCdErrorOutOfRange;
     window_ = window;
-    const uint32_t token = ++playToken_;
+    if (++lastToken_ == 0) ++lastToken_;
+    const uint32_t token = lastToken_;
+    const uint32_t id = device_;
+    owedNotice_.store(token);
     mixer->SetLinearGain(buffer_, float(lineVolume_.load()) / kCdLineVolumeMax);
-    mixer->SetEndNotice(buffer_, [this, token] { Finished(token); });
+    mixer->SetEndNotice(buffer_, [this, token, window, id] { Finished(token, window, id); });
     mixer->Play(buffer_, false);
     return 0;
   }
@@ -149,22 +128,24 @@ class VirtualCdDrive : public CdAudioDevice {
     return size_t(seconds * rate);
   }
 
-  // Ends a running play with the notice its end deserves. Lock held.
+  // Ends a running play with the notice its end deserves, unless the audio
+  // thread has reported its end already. Lock held.
   void EndPlay(uint32_t notice) {
     if (!buffer_) return;
     mixer_->ReleaseBuffer(buffer_);
     buffer_ = 0;
-    ++playToken_;
-    PostMessage(window_, MM_MCINOTIFY, notice, intptr_t(device_));
+    if (owedNotice_.exchange(0) != 0) PostMessage(window_, MM_MCINOTIFY, notice, intptr_t(device_));
   }
 
-  // The audio thread's report that a play reached its end.
-  void Finished(uint32_t token) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (token != playToken_ || !buffer_) return;
-    mixer_->ReleaseBuffer(buffer_);
-    buffer_ = 0;
-    PostMessage(window_, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, intptr_t(device_));
+  // The audio thread's report that a play reached its end. It runs under
+  // SDL's device lock, which the drive's calls take under the drive's lock
+  // (opening the output), so it takes no lock of the drive: the play's one
+  // notice goes to whichever of this and EndPlay claims it first. The
+  // finished buffer is released by the next play, stop or close.
+  void Finished(uint32_t token, WindowHandle window, uint32_t device) {
+    uint32_t expected = token;
+    if (owedNotice_.compare_exchange_strong(expected, 0))
+      PostMessage(window, MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, intptr_t(device));
   }
 
   std::mutex mutex_;
@@ -173,11 +154,40 @@ class VirtualCdDrive : public CdAudioDevice {
   AudioSoftMixer* mixer_ = nullptr;  // the output's, while the drive is open
   AudioBufferId buffer_ = 0;
   WindowHandle window_ = nullptr;
-  uint32_t playToken_ = 0;
+  uint32_t lastToken_ = 0;
+  std::atomic<uint32_t> owedNotice_{0};  // the token of the play whose notice is owed, 0: none
   std::atomic<uint32_t> lineVolume_{kCdLineVolumeDefault};
 };
 
 }  // namespace
+
+bool DecodeCdTrack(const uint8_t* p, size_t bytes, uint32_t& rate, std::vector<int16_t>& out) {
+  WaveFormatRecord f;
+  size_t start = 0, size = 0;
+  if (!ParseWaveBytes(p, bytes, &f, &start, &size) || size == 0) return false;
+  const int frameBytes = f.channels * f.bitsPerSample / 8;
+  const size_t frames = size / frameBytes;
+  auto sample = [&](size_t frame, int channel) -> float {
+    size_t at = start + frame * frameBytes + (f.channels == 2 ? channel : 0) * (f.bitsPerSample / 8);
+    if (f.bitsPerSample == 16) return float(int16_t(uint16_t(p[at] | p[at + 1] << 8)));
+    return float((int(p[at]) - 128) * 256);
+  };
+  if (rate == 0) rate = f.samplesPerSec;
+  const double step = double(f.samplesPerSec) / rate;
+  const size_t outFrames = size_t(frames / step);
+  out.reserve(out.size() + outFrames * 2);
+  for (size_t i = 0; i < outFrames; ++i) {
+    double x = i * step;
+    size_t a = std::min(size_t(x), frames - 1);
+    size_t b = std::min(a + 1, frames - 1);
+    float t = float(x - double(a));
+    for (int c = 0; c < 2; ++c) {
+      float v = sample(a, c) + (sample(b, c) - sample(a, c)) * t;
+      out.push_back(int16_t(std::clamp(v, -32768.0f, 32767.0f)));
+    }
+  }
+  return true;
+}
 
 CdAudioDevice* VirtualCd() {
   static VirtualCdDrive drive;

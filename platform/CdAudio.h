@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/WindowMessages.h"
 
@@ -58,3 +60,8 @@ class CdAudioDevice {
 
 // The drive of this process.
 CdAudioDevice* VirtualCd();
+
+// One track file's bytes as 16-bit stereo frames at `rate`, appended to out;
+// a rate of 0 takes the track's own and gives it back. False, out untouched,
+// unless the bytes are a PCM wave with data.
+bool DecodeCdTrack(const uint8_t* bytes, size_t size, uint32_t& rate, std::vector<int16_t>& out);
