@@ -29,9 +29,13 @@
 #include "engine/texture/Texture.h"
 #include "engine/window/Display.h"
 #include "engine/window/MessageDraw.h"
+#include "mission/StandInGround.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "world/collision/CollisionSystem.h"
+#include "world/objects/ObjectGrid.h"
+#include "world/objects/StandInObjects.h"
+#include "world/terrain/Landscape.h"
 
 uint32_t gSpeechLoadingTimeMs = 0;
 
@@ -61,33 +65,63 @@ TextPage* gFlightPage = nullptr;
 Light gFlightSun;
 Light gFlightAmbient;
 
-// The stand-in flight: the demo meshes turning under an orbiting camera,
-// in fog and sunlight, with a billboard, a trail and a text page.
+// The stand-in flight: the demo meshes standing on the island's drop-off pad
+// and the slope beyond it, under a camera circling 30 m above the ground, in
+// fog and sunlight, with a billboard, a trail and a text page.
+const char kStandInTileSet[] = "map\\island\\landscape.dat";
+constexpr double kPadX = 12032.0, kPadZ = 12544.0;
+constexpr uint32_t kSkyColour = 0x9DB8D0;
+Mesh* gStandInGround = nullptr;
+
+void PlaceStandInTiles() {
+  char name[16];
+  for (int tx = 1; tx <= 5; ++tx)
+    for (int tz = 1; tz <= 5; ++tz) {
+      std::snprintf(name, sizeof name, "tile%d%d", tx, tz);
+      PlaceTile(tx, tz, name);
+    }
+  for (int tx = 0; tx <= 6; ++tx)
+    for (int tz = 0; tz <= 6; ++tz)
+      if (tx == 0 || tz == 0 || tx == 6 || tz == 6) PlaceTile(tx, tz, kFillerTileName);
+}
+
+void CreateStandInObjects() {
+  delete gObjectGrid;
+  gObjectGrid = new ObjectGrid();
+  PlaceStandInObjects(gObjectGrid, kPadX, kPadZ);
+  // A second group on the hillside beyond the pad.
+  PlaceStandInObjects(gObjectGrid, kPadX + 140.0, kPadZ + 10.0);
+}
+
 void RecordFlightScene(double t) {
   int width = gDisplay ? gDisplay->Width() : 640;
   int height = gDisplay ? gDisplay->Height() : 480;
-  double orbit = 0.15 * t;
-  Vec3 eye{9.0 * std::sin(orbit), -2.5, 9.0 * std::cos(orbit)};
-  Angles look{std::atan2(-eye.x, -eye.z), -0.27, 0.0};
-  QueueViewport(&eye, &look, 0, 0, width, height, 0, 0, width, height, 60.0, 0.175, 5000.0, 1, 0x50);
-  SetFrameFog(1, 6.0, 30.0, 0x8090A0);
+  double orbit = 0.05 * t + 4.4;
+  Vec3 eye{kPadX + 45.0 * std::sin(orbit), 0.0, kPadZ + 45.0 * std::cos(orbit)};
+  eye.y = TerrainHeight(eye.x, eye.z) - 30.0;
+  Vec3 target{kPadX, TerrainHeight(kPadX, kPadZ) - 14.0, kPadZ};
+  double dx = target.x - eye.x, dz = target.z - eye.z;
+  Angles look{std::atan2(dx, dz), -std::atan2(target.y - eye.y, std::sqrt(dx * dx + dz * dz)),
+              0.0};
+  // The render side clears to the sky colour: a viewport clears blue only.
+  QueueViewport(&eye, &look, 0, 0, width, height, 0, 0, width, height, 60.0, 0.175, 2000.0, 0, 0);
+  SetFrameFog(1, 500.0, 1900.0, kSkyColour);
   Vec3 sunDirection{0.4, 0.8, 0.3};
   SetFrameSunLight(&gFlightSun, 1, 0xFFF0D0, 0.8, &sunDirection);
   SetFrameAmbientLight(&gFlightAmbient, 1, 0x606878, 0.5);
 
-  Vec3 origin{0, 0, 0}, left{-3.5, 0, 0}, right{3.5, 0, 0}, far{0, 0, -14};
-  Angles spin{0.6 * t, 0.0, 0.0}, still{0, 0, 0}, tilt{0.3 * t, 0.4, 0.0};
-  QueueMesh(FindMesh("cube"), &origin, &spin, 1.0, 0);
-  QueueMesh(FindMesh("plate"), &right, &tilt, 1.0, 0);
-  QueueMesh(FindMesh("helibody"), &left, &still, 1.0, 0);
-  QueueMesh(FindMesh("cube"), &far, &spin, 1.0, 0);
+  Vec3 origin{0, 0, 0};
+  Angles still{0, 0, 0};
+  if (gStandInGround) QueueMesh(gStandInGround, &origin, &still, 1.0, 0);
+  if (gObjectGrid) gObjectGrid->Render(eye);
 
-  Vec3 above{0, -3.0, 0};
+  double ground = TerrainHeight(kPadX, kPadZ);
+  Vec3 above{kPadX, ground - 6.0, kPadZ};
   QueueBillboard(FindTexture("heliglass"), &above, 1.5, 1.5, 0.5 * t, 0, 1.0, 3);
   BeginTrail(FindTexture("cube"), 0.3, 1.0, 0, 3);
   for (int i = 0; i < 10; ++i) {
     double a = 0.8 * t - 0.25 * i;
-    Vec3 p{2.5 * std::sin(a), -1.5 - 0.1 * i, 2.5 * std::cos(a)};
+    Vec3 p{kPadX + 6.0 * std::sin(a), ground - 4.0 - 0.1 * i, kPadZ + 6.0 * std::cos(a)};
     AddTrailPoint(&p);
   }
   if (gFlightPage)
@@ -140,6 +174,14 @@ int InitSimulation(WindowHandle, const char*, int) {
   gSystemMap = CreateInputMap(1);
   BindButton(gSystemMap, kLeaveMission, "Leave mission", 0, 0, VK_ESCAPE);
   BindButton(gSystemMap, kRepeatBriefing, "Repeat briefing", 0, 0, 'B');
+  if (OpenTileSet(kStandInTileSet)) {
+    PlaceStandInTiles();
+    std::snprintf(line, sizeof line, "%u landscape tiles loaded", gTileSet.tileCount);
+    Log(line);
+  } else {
+    std::snprintf(line, sizeof line, "unable to open qfile: %s", kStandInTileSet);
+    Log(line);
+  }
   if (!InitCollisionSystem()) {
     Log("Could`nt init collision system");
     return 0;
@@ -165,6 +207,9 @@ int InitSimulation(WindowHandle, const char*, int) {
     Log(missingText);
     return 0;
   }
+  delete gStandInGround;
+  gStandInGround = BuildStandInGround(kPadX, kPadZ, 48);
+  CreateStandInObjects();
   InitTextDrawQueue();
   gFlightPage = CreateTextPage("HSVDfont.pcx", 128);
   if (const char* error = InitTextureSlots()) Log(error);
@@ -195,7 +240,7 @@ int InitRenderSide(WindowHandle window, const char*, int) {
   return 1;
 }
 
-void SimCallback(double) {
+void SimCallback(double dt) {
   gSimulationServices.enterFlight();
   if (gSystemMap) {
     ReadInputEvents(gSystemMap->events, gSystemStates, kSystemActionCount);
@@ -205,6 +250,7 @@ void SimCallback(double) {
       gSimulationServices.requestState(GameState::Briefing);
   }
   ++gStepCount;
+  if (gObjectGrid) gObjectGrid->Update(dt);
   WriteFlightPage(gStepCount);
   auto* packet = static_cast<HandOverData*>(AcquireFrameSlot());
   if (!packet) return;
@@ -220,7 +266,10 @@ void SimCallback(double) {
 int RenderCallback(int, int, void* data) {
   const auto* packet = static_cast<const HandOverData*>(data);
   DrawQueuedTexts();
-  if (gRenderFrameCount.load() < 3) ClearColour(0, 0, 0);
+  if (gRenderFrameCount.load() < 3)
+    ClearColour(0, 0, 0);
+  else if (packet)
+    ClearColour(kSkyColour >> 16, (kSkyColour >> 8) & 0xFF, kSkyColour & 0xFF);
   if (packet) RenderHandOverData(packet);
   FlushAllTextures();
   char text[64];
