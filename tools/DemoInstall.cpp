@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/AirfoilTableWriter.h"
 #include "tools/DemoFiles.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoMeshes.h"
@@ -38,6 +39,7 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   for (const char* folder : kWritableFolders) std::filesystem::create_directories(dir / folder, ec);
 
   if (!WriteDemoFile(dir / "dat" / "kvl2.ini", kSetupIni, error)) return false;
+  if (!WriteDemoFile(dir / "dat" / "naca0012.dat", BuildAirfoilTableText(), error)) return false;
 
   for (int language = 0; language < kDemoLanguageCount; ++language) {
     std::string bytes;
