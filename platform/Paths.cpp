@@ -147,3 +147,11 @@ bool IsDirectory(const std::string& hostPath) {
   struct stat st;
   return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+bool RegularFileSize(FILE* stream, long long& size) {
+  size = 0;
+  struct stat st;
+  if (!stream || ::fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  size = static_cast<long long>(st.st_size);
+  return true;
+}

@@ -39,3 +39,7 @@ int WriteFileAtomic(std::string_view gamePath, const void* data, size_t size);
 // Working directory change; returns true on success.
 bool ChangeDirectory(const std::string& hostPath);
 bool IsDirectory(const std::string& hostPath);
+
+// The size of an open stream when it is a regular file; false for a folder,
+// a device or a pipe, whose length means nothing to a reader.
+bool RegularFileSize(FILE* stream, long long& size);

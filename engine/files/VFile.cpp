@@ -1,7 +1,5 @@
 #include "engine/files/VFile.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -178,9 +176,8 @@ int vassign(const char* path) {
   if (!path) return 0;
   FILE* fp = OpenGameFile(path, "rb", PathSource::Code);
   if (!fp) return 0;
-  struct stat st;
-  if (::fstat(fileno(fp), &st) != 0 || !S_ISREG(st.st_mode) ||
-      !ReadDirectory(fp, path, static_cast<long long>(st.st_size))) {
+  long long size = 0;
+  if (!RegularFileSize(fp, size) || !ReadDirectory(fp, path, size)) {
     std::fclose(fp);
     return 0;
   }
@@ -207,8 +204,8 @@ VFILE* vopen(const char* name, const char* mode) {
 
   // A loose file always takes precedence over a packed one.
   if (FILE* fp = OpenGameFile(name, mode, PathSource::Data)) {
-    struct stat st;
-    bool regular = ::fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode);
+    long long size = 0;
+    bool regular = RegularFileSize(fp, size);
     if (regular || !reading) {
       VFILE* f = NewRecord();
       if (!f) {
@@ -217,7 +214,7 @@ VFILE* vopen(const char* name, const char* mode) {
       }
       // The window is the file's size at opening, read like a pack entry.
       f->stream = fp;
-      f->end = regular ? static_cast<long long>(st.st_size) : 0;
+      f->end = size;
       return f;
     }
     std::fclose(fp);  // a folder or a device is not a data file
