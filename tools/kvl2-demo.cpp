@@ -9,18 +9,55 @@
 #include "tools/DemoInstall.h"
 #include "tools/RegistryWriter.h"
 
+namespace {
+
+void PrintUsage(FILE* to) {
+  std::fprintf(to,
+               "usage: kvl2-demo <folder> [--register]\n"
+               "Writes the demo installation into <folder>.\n"
+               "  --register  record the folder as the installed game\n"
+               "  --help      show this text\n");
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--register") != 0)) {
-    std::fprintf(stderr, "usage: kvl2-demo <folder> [--register]\n");
+  const char* folder = nullptr;
+  bool registerIt = false;
+  // Options are read before anything is written, so a mistyped one never
+  // becomes the name of a new folder.
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+      PrintUsage(stdout);
+      return 0;
+    }
+    if (std::strcmp(a, "--register") == 0) {
+      registerIt = true;
+    } else if (a[0] == '-') {
+      std::fprintf(stderr, "kvl2-demo: unknown option %s\n", a);
+      PrintUsage(stderr);
+      return 2;
+    } else if (!folder) {
+      folder = a;
+    } else {
+      std::fprintf(stderr, "kvl2-demo: one folder only, got %s and %s\n", folder, a);
+      PrintUsage(stderr);
+      return 2;
+    }
+  }
+  if (!folder) {
+    PrintUsage(stderr);
     return 2;
   }
+
   std::string error;
-  if (!GenerateDemoInstallation(argv[1], error)) {
+  if (!GenerateDemoInstallation(folder, error)) {
     std::fprintf(stderr, "kvl2-demo: %s\n", error.c_str());
     return 1;
   }
-  if (argc == 3) {
-    std::string dir = std::filesystem::absolute(argv[1]).lexically_normal().string();
+  if (registerIt) {
+    std::string dir = std::filesystem::absolute(folder).lexically_normal().string();
     std::string reg = RegistryFilePath();
     if (reg.empty() || !WriteInstallRecord(reg, dir)) {
       std::fprintf(stderr, "kvl2-demo: cannot write the installation record %s\n", reg.c_str());
