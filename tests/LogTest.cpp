@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,27 +28,52 @@ TEST(Log, LongPathIsCutToItsCapacity) {
   EXPECT_EQ(ReadTestFile(std::string(63, 'x')), "first\n");
 }
 
-TEST(Log, LinesFromTwoThreadsNeverInterleave) {
+// Lines longer than the stdio buffer reach the file in several writes, so
+// only the log's own lock keeps one writer's pieces together.
+TEST(Log, LinesFromManyThreadsNeverInterleave) {
   ScopedTempDir dir;
   OpenLog("t.log", "start");
-  std::string a(300, 'a'), b(300, 'b');
-  auto writer = [](const std::string& s) {
-    for (int i = 0; i < 200; ++i) Log(s.c_str());
-  };
-  std::thread t1(writer, a), t2(writer, b);
-  t1.join();
-  t2.join();
-  std::string all = ReadTestFile("t.log");
-  size_t pos = all.find('\n') + 1;
-  int lines = 0;
-  while (pos < all.size()) {
-    size_t nl = all.find('\n', pos);
-    std::string line = all.substr(pos, nl - pos);
-    EXPECT_TRUE(line == a || line == b);
-    pos = nl + 1;
-    ++lines;
+  constexpr int kWriters = 8, kLinesEach = 25;
+  constexpr size_t kLineLength = 20000;
+  std::vector<std::string> texts;
+  for (int w = 0; w < kWriters; ++w) texts.push_back(std::string(kLineLength, char('a' + w)));
+
+  testing::internal::CaptureStdout();  // the echo would flood the test's output
+  std::atomic<int> ready{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      ++ready;
+      while (ready.load() < kWriters) std::this_thread::yield();
+      for (int i = 0; i < kLinesEach; ++i) Log(texts[size_t(w)].c_str());
+    });
   }
-  EXPECT_EQ(lines, 400);
+  for (std::thread& t : writers) t.join();
+  const std::string echoed = testing::internal::GetCapturedStdout();
+  const std::string file = ReadTestFile("t.log");
+  ASSERT_EQ(file.compare(0, 6, "start\n"), 0);
+
+  struct Output {
+    const char* name;
+    std::string_view text;
+  } outputs[] = {{"log file", std::string_view(file).substr(6)}, {"standard output", echoed}};
+  for (const Output& o : outputs) {
+    int perWriter[kWriters] = {};
+    int broken = 0;
+    for (size_t pos = 0; pos < o.text.size();) {
+      size_t nl = o.text.find('\n', pos);
+      if (nl == std::string_view::npos) nl = o.text.size();
+      std::string_view line = o.text.substr(pos, nl - pos);
+      int w = line.empty() ? -1 : line[0] - 'a';
+      if (w >= 0 && w < kWriters && line == texts[size_t(w)])
+        ++perWriter[w];
+      else
+        ++broken;
+      pos = nl + 1;
+    }
+    EXPECT_EQ(broken, 0) << o.name;
+    for (int w = 0; w < kWriters; ++w) EXPECT_EQ(perWriter[w], kLinesEach) << o.name << " " << w;
+  }
 }
 
 std::vector<std::pair<int, std::string>> DrawFrame() {

@@ -71,27 +71,39 @@ TEST_F(SwitchGameStateTest, TransitionTable) {
     const char* calls;
     GameState after;
     int wantedTrack;  // -1: unchanged (stays 7)
+    int screenEntered, missionPaused;
+    int menuFrames;   // -1: unchanged (stays 5)
   } cases[] = {
-      {GameState::Flight, GameState::Briefing, 1, 0, "pause", GameState::Briefing, -1},
-      {GameState::Flight, GameState::Debriefing, 1, 0, "result,pause", GameState::Debriefing, 2},
-      {GameState::Briefing, GameState::Debriefing, 0, 0, "result", GameState::Debriefing, -1},
-      {GameState::Briefing, GameState::Debriefing, 1, 0, "result", GameState::Debriefing, 2},
-      {GameState::Debriefing, GameState::Menu, 1, 0, "result", GameState::Menu, -1},
-      {GameState::Debriefing, GameState::Menu, 1, 1, "result,logpilot", GameState::Menu, -1},
-      {GameState::Debriefing, GameState::Replay, 1, 0, "start,resume", GameState::Flight, 3},
-      {GameState::Menu, GameState::Briefing, 0, 0, "prepare,start", GameState::Briefing, -1},
-      {GameState::Menu, GameState::Briefing, 0, 1, "campaign,prepare,start", GameState::Briefing,
+      {GameState::Flight, GameState::Briefing, 1, 0, "pause", GameState::Briefing, -1, 1, 1, 0},
+      {GameState::Flight, GameState::Debriefing, 1, 0, "result,pause", GameState::Debriefing, 2,
+       0, 0, 0},
+      {GameState::Briefing, GameState::Debriefing, 0, 0, "result", GameState::Debriefing, -1, 0,
+       0, -1},
+      {GameState::Briefing, GameState::Debriefing, 1, 0, "result", GameState::Debriefing, 2, 0, 0,
        -1},
-      {GameState::Briefing, GameState::Flight, 0, 0, "resume", GameState::Flight, 3},
-      {GameState::Briefing, GameState::Flight, 1, 0, "resume", GameState::Flight, -1},
-      {GameState::Menu, GameState::Flight, 0, 0, "", GameState::Flight, -1},
-      {GameState::Menu, GameState::Menu, 0, 0, "", GameState::Menu, -1},
+      {GameState::Debriefing, GameState::Menu, 1, 0, "result", GameState::Menu, -1, 0, 0, -1},
+      {GameState::Debriefing, GameState::Menu, 1, 1, "result,logpilot", GameState::Menu, -1, 0, 0,
+       -1},
+      {GameState::Debriefing, GameState::Replay, 1, 0, "start,resume", GameState::Flight, 3, 0, 0,
+       -1},
+      {GameState::Menu, GameState::Briefing, 0, 0, "prepare,start", GameState::Briefing, -1, 1, 0,
+       -1},
+      {GameState::Menu, GameState::Briefing, 0, 1, "campaign,prepare,start", GameState::Briefing,
+       -1, 1, 0, -1},
+      {GameState::Briefing, GameState::Flight, 0, 0, "resume", GameState::Flight, 3, 0, 0, -1},
+      {GameState::Briefing, GameState::Flight, 1, 0, "resume", GameState::Flight, -1, 0, 0, -1},
+      {GameState::Menu, GameState::Flight, 0, 0, "", GameState::Flight, -1, 0, 0, -1},
+      {GameState::Menu, GameState::Menu, 0, 0, "", GameState::Menu, -1, 0, 0, -1},
   };
   for (const Case& c : cases) {
     SetUp();
     gWantedCdTrack = 7;
+    gMenuFrameCount = 5;
     gFrontEndState.inFlight = c.inFlight;
     gFrontEndState.campaignRunning = c.campaign;
+    // The constructor sets screenEntered; clear it so that only the switch can.
+    gFrontEndState.screenEntered = 0;
+    gFrontEndState.missionPaused = 0;
     gRenderFrameCount = 9;
     Switch(c.from, c.to);
     std::string label = std::to_string(int(c.from)) + "->" + std::to_string(int(c.to));
@@ -100,6 +112,9 @@ TEST_F(SwitchGameStateTest, TransitionTable) {
     EXPECT_EQ(gPreviousGameState, c.after) << label;
     EXPECT_EQ(gFrontEndState.requestedState, 0) << label;
     EXPECT_EQ(gWantedCdTrack, c.wantedTrack < 0 ? 7 : c.wantedTrack) << label;
+    EXPECT_EQ(gFrontEndState.screenEntered, c.screenEntered) << label;
+    EXPECT_EQ(gFrontEndState.missionPaused, c.missionPaused) << label;
+    EXPECT_EQ(gMenuFrameCount, c.menuFrames < 0 ? 5 : c.menuFrames) << label;
     if (c.after == GameState::Flight && c.from != GameState::Menu) {
       EXPECT_EQ(gRenderFrameCount.load(), 0) << label;
     }
@@ -108,6 +123,7 @@ TEST_F(SwitchGameStateTest, TransitionTable) {
 
 TEST_F(SwitchGameStateTest, TenTriesWithFreshSeedsThenMenu) {
   gStartFailures = 100;
+  gFrontEndState.screenEntered = 0;
   Switch(GameState::Menu, GameState::Briefing);
   EXPECT_EQ(gGameState, GameState::Menu);
   EXPECT_EQ(gFrontEndState.screenEntered, 1);
@@ -115,19 +131,23 @@ TEST_F(SwitchGameStateTest, TenTriesWithFreshSeedsThenMenu) {
   for (size_t i = 1; i < gSeeds.size(); ++i) EXPECT_NE(gSeeds[i], gSeeds[i - 1]);
   gCalls.clear();
   gStartFailures = 3;
+  gFrontEndState.screenEntered = 0;
   Switch(GameState::Menu, GameState::Briefing);
   EXPECT_EQ(Join(gCalls), "prepare,start,start,start,start");
   EXPECT_EQ(gGameState, GameState::Briefing);
+  EXPECT_EQ(gFrontEndState.screenEntered, 1);
 }
 
 TEST_F(SwitchGameStateTest, FailedReplayGoesToMenuAsLeavingTheDebriefing) {
   gStartFailures = 1;
   gFrontEndState.campaignRunning = 1;
   gFrontEndState.inFlight = 1;
+  gFrontEndState.screenEntered = 0;
   Switch(GameState::Debriefing, GameState::Replay);
   EXPECT_EQ(Join(gCalls), "start,result,logpilot");
   EXPECT_EQ(gGameState, GameState::Menu);
   EXPECT_EQ(gFrontEndState.inFlight, 0);
+  EXPECT_EQ(gFrontEndState.screenEntered, 1);
 }
 
 TEST_F(SwitchGameStateTest, PrepareFailureIsFatal) {
