@@ -261,6 +261,20 @@ TEST_F(LandscapeTest, AFileRecordOfTheFillerNameReplacesTheFlatFiller) {
   EXPECT_DOUBLE_EQ(TerrainHeight(100, 100), -5.0);
 }
 
+TEST_F(LandscapeTest, ANameTooLongForAMapPlacesNothing) {
+  TileSetFile f;
+  f.images = {Image()};
+  f.tiles = {Flat("t", 10)};
+  ASSERT_EQ(Open(f), 1);
+  const std::string longName(40, 't');
+  EXPECT_EQ(LoadLandscapeMap(longName.c_str()), nullptr);
+  PlaceTile(1, 1, longName.c_str());
+  EXPECT_EQ(TileCount(), 0);
+  const std::string fits(31, 't');
+  ASSERT_NE(LoadLandscapeMap(fits.c_str()), nullptr);
+  EXPECT_EQ(std::string(LoadLandscapeMap(fits.c_str())->name), fits);
+}
+
 TEST_F(LandscapeTest, PlacingAtAnOccupiedIndexReplacesTheMap) {
   TileSetFile f;
   f.images = {Image()};
