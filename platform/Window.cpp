@@ -489,17 +489,27 @@ void PresentNow() {
   SDL_RenderPresent(p.renderer);
 }
 
+namespace {
+// Where the mode's picture stands in the window now. False without a window
+// or a mode: positions then pass through unchanged.
+bool ModeRectInWindow(const PlatformState& p, PresentRect* r) {
+  SDL_Window* w = p.window.load();
+  if (!w || p.modeWidth <= 0 || p.modeHeight <= 0) return false;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w, &ww, &wh);
+  *r = AspectFitRect(p.modeWidth, p.modeHeight, ww, wh);
+  return true;
+}
+}  // namespace
+
 void WindowToMode(int wx, int wy, int* mx, int* my) {
   PlatformState& p = Platform();
-  SDL_Window* w = p.window.load();
-  if (!w || p.modeWidth <= 0 || p.modeHeight <= 0) {
+  PresentRect r;
+  if (!ModeRectInWindow(p, &r)) {
     *mx = wx;
     *my = wy;
     return;
   }
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(w, &ww, &wh);
-  PresentRect r = AspectFitRect(p.modeWidth, p.modeHeight, ww, wh);
   if (r.w <= 0 || r.h <= 0) {
     *mx = *my = 0;
     return;
@@ -513,15 +523,12 @@ void WindowToMode(int wx, int wy, int* mx, int* my) {
 
 void ModeToWindow(int mx, int my, int* wx, int* wy) {
   PlatformState& p = Platform();
-  SDL_Window* w = p.window.load();
-  if (!w || p.modeWidth <= 0 || p.modeHeight <= 0) {
+  PresentRect r;
+  if (!ModeRectInWindow(p, &r)) {
     *wx = mx;
     *wy = my;
     return;
   }
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(w, &ww, &wh);
-  PresentRect r = AspectFitRect(p.modeWidth, p.modeHeight, ww, wh);
   // The first window pixel that maps back onto the mode pixel.
   *wx = r.x + static_cast<int>((int64_t(mx) * r.w + p.modeWidth - 1) / p.modeWidth);
   *wy = r.y + static_cast<int>((int64_t(my) * r.h + p.modeHeight - 1) / p.modeHeight);
