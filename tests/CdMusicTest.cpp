@@ -9,6 +9,7 @@
 #include "engine/sound/AudioMixer.h"
 #include "engine/sound/CdMusic.h"
 #include "platform/AudioOutput.h"
+#include "platform/Clock.h"
 #include "platform/MessageQueue.h"
 #include "tests/SoundTestSupport.h"
 
@@ -181,6 +182,33 @@ TEST(CdVirtualDrive, PlaysTrackFilesAndPostsItsNotices) {
   EXPECT_NE(CD_Play(9, 9, false), 0u) << "no such track";
   Cd_Exit();
   SetAudioOutputMode(AudioOutputMode::Auto);
+  ClearMessageQueue();
+}
+
+// Through SDL's audio thread, as in the game: the end of a play is noticed
+// on that thread while SDL holds its device lock, and the drive closes the
+// output afterwards. Under ThreadSanitizer this also checks the order of the
+// drive's, the output's and SDL's locks.
+TEST(CdVirtualDrive, EndNoticeFromTheAudioThread) {
+  ScopedTempDir dir;
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  WriteTestFile("music/track02.wav", ToneWav(0.05, 300.0, 0.5));
+  SetAudioOutputMode(AudioOutputMode::Auto);
+  ClearMessageQueue();
+  SetCdAudioDevice(nullptr);
+  ASSERT_EQ(CD_Init(kWindow), 1);
+  for (int play = 0; play < 2; ++play) {
+    ASSERT_EQ(CD_Play(2, 2, false), 0u);
+    WindowMessage m{};
+    bool got = false;
+    for (int waited = 0; waited < 20000 && !(got = PeekMessage(m, true)); waited += 5) SleepMs(5);
+    ASSERT_TRUE(got) << "no notice from the audio thread";
+    EXPECT_EQ(m.message, MM_MCINOTIFY);
+    EXPECT_EQ(m.wParam, MCI_NOTIFY_SUCCESSFUL);
+  }
+  Cd_Exit();
+  WindowMessage m{};
+  EXPECT_FALSE(PeekMessage(m, true)) << "a finished play is not aborted again";
   ClearMessageQueue();
 }
 
