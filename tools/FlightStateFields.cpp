@@ -13,53 +13,86 @@ namespace {
 
 struct Visitor {
   const FlightValueVisitor& f;
-  void operator()(const char* name, double v) const { f(name, -1, v); }
-  void operator()(const char* name, const Vec3& v) const {
-    f(name, 0, v.x);
-    f(name, 1, v.y);
-    f(name, 2, v.z);
+  void operator()(const std::string& name, double v) const { f(name.c_str(), -1, v); }
+  void operator()(const std::string& name, const Vec3& v) const {
+    f(name.c_str(), 0, v.x);
+    f(name.c_str(), 1, v.y);
+    f(name.c_str(), 2, v.z);
   }
-  void operator()(const char* name, const double* v, int n) const {
-    for (int i = 0; i < n; ++i) f(name, i, v[i]);
+  void operator()(const std::string& name, const double* v, int n) const {
+    for (int i = 0; i < n; ++i) f(name.c_str(), i, v[i]);
   }
 };
 
+std::string Item(const char* array, int i, const char* field) {
+  return std::string(array) + "[" + std::to_string(i) + "]." + field;
+}
+
 void VisitModel(const HelicopterModelData& m, const Visitor& v) {
-  for (const PointMass& p : m.masses) v("mass.position", p.position), v("mass.mass", p.mass);
-  for (const FuelTank& t : m.tanks) {
-    v("tank.position", t.position);
-    v("tank.capacity", t.capacity);
-    v("tank.content", t.content);
+  for (int i = 0; i < kPointMassCount; ++i) {
+    v(Item("masses", i, "position"), m.masses[i].position);
+    v(Item("masses", i, "mass"), m.masses[i].mass);
   }
-  for (const AeroSurface& a : m.surfaces) {
-    const double values[] = {a.parasiticDrag,   a.frontalArea,      a.horizontalArea,
-                             a.horizontalAspect, a.horizontalIncidence, a.flap,
-                             a.efficiency,      a.verticalCrossDrag, a.sideArea,
-                             a.sideAspect,      a.sideIncidence,    a.sideCrossDrag};
-    v("surface", values, int(sizeof values / sizeof values[0]));
-    v("surface.liftPoint", a.liftPoint);
-    v("surface.dragPoint", a.dragPoint);
+  for (int i = 0; i < kFuelTankCount; ++i) {
+    const FuelTank& t = m.tanks[i];
+    v(Item("tanks", i, "position"), t.position);
+    v(Item("tanks", i, "capacity"), t.capacity);
+    v(Item("tanks", i, "content"), t.content);
   }
-  for (const EngineRecord& e : m.engines) {
-    const double values[] = {e.demand,    e.ng,     e.nf,           e.spoolRate,
-                             e.idleSpeed, e.referenceTorque, e.torque, e.idleFuelFlow,
-                             e.flightFuelFlow, e.temperature};
-    v("engine", values, int(sizeof values / sizeof values[0]));
+  for (int i = 0; i < kSurfaceCount; ++i) {
+    const AeroSurface& a = m.surfaces[i];
+    const struct {
+      const char* name;
+      double value;
+    } fields[] = {{"parasiticDrag", a.parasiticDrag},   {"frontalArea", a.frontalArea},
+                  {"horizontalArea", a.horizontalArea}, {"horizontalAspect", a.horizontalAspect},
+                  {"horizontalIncidence", a.horizontalIncidence}, {"flap", a.flap},
+                  {"efficiency", a.efficiency},         {"verticalCrossDrag", a.verticalCrossDrag},
+                  {"sideArea", a.sideArea},             {"sideAspect", a.sideAspect},
+                  {"sideIncidence", a.sideIncidence},   {"sideCrossDrag", a.sideCrossDrag}};
+    for (const auto& f : fields) v(Item("surfaces", i, f.name), f.value);
+    v(Item("surfaces", i, "liftPoint"), a.liftPoint);
+    v(Item("surfaces", i, "dragPoint"), a.dragPoint);
   }
-  for (const GearLeg& g : m.legs) {
-    const double values[] = {g.strutLength, g.wheelOffset,  g.compression,     g.stiffness,
-                             g.damping,     g.extension,    g.retractionRate,  g.steerable,
-                             g.brake,       g.dragArea,     g.dragCoefficient, g.steeringAngle,
-                             g.wheelRadius, g.wheelSpin,    g.wheelInertia};
-    v("leg", values, int(sizeof values / sizeof values[0]));
-    v("leg.attachment", g.attachment);
-    v("leg.anchor", g.anchor);
+  for (int i = 0; i < kEngineCount; ++i) {
+    const EngineRecord& e = m.engines[i];
+    const struct {
+      const char* name;
+      double value;
+    } fields[] = {{"demand", e.demand},           {"ng", e.ng},
+                  {"nf", e.nf},                   {"spoolRate", e.spoolRate},
+                  {"idleSpeed", e.idleSpeed},     {"referenceTorque", e.referenceTorque},
+                  {"torque", e.torque},           {"idleFuelFlow", e.idleFuelFlow},
+                  {"flightFuelFlow", e.flightFuelFlow}, {"temperature", e.temperature}};
+    for (const auto& f : fields) v(Item("engines", i, f.name), f.value);
+  }
+  for (int i = 0; i < kGearLegCount; ++i) {
+    const GearLeg& g = m.legs[i];
+    const struct {
+      const char* name;
+      double value;
+    } fields[] = {{"strutLength", g.strutLength},     {"wheelOffset", g.wheelOffset},
+                  {"compression", g.compression},     {"stiffness", g.stiffness},
+                  {"damping", g.damping},             {"extension", g.extension},
+                  {"retractionRate", g.retractionRate}, {"steerable", g.steerable},
+                  {"brake", g.brake},                 {"dragArea", g.dragArea},
+                  {"dragCoefficient", g.dragCoefficient}, {"steeringAngle", g.steeringAngle},
+                  {"wheelRadius", g.wheelRadius},     {"wheelSpin", g.wheelSpin},
+                  {"wheelInertia", g.wheelInertia}};
+    for (const auto& f : fields) v(Item("legs", i, f.name), f.value);
+    v(Item("legs", i, "attachment"), g.attachment);
+    v(Item("legs", i, "anchor"), g.anchor);
   }
   const RotorData& r = m.rotor;
   v("rotor.hub", r.hub);
-  const double rotor[] = {r.inertia,     r.radius,         r.nominalRpm, r.bladeArea,
-                          r.aspectRatio, r.frictionTorque, r.rootTwist,  r.brakeTorque};
-  v("rotor", rotor, int(sizeof rotor / sizeof rotor[0]));
+  v("rotor.inertia", r.inertia);
+  v("rotor.radius", r.radius);
+  v("rotor.nominalRpm", r.nominalRpm);
+  v("rotor.bladeArea", r.bladeArea);
+  v("rotor.aspectRatio", r.aspectRatio);
+  v("rotor.frictionTorque", r.frictionTorque);
+  v("rotor.rootTwist", r.rootTwist);
+  v("rotor.brakeTorque", r.brakeTorque);
   v("rotor.stationRadius", r.stationRadius, kRotorStationCount);
   v("rotor.stationWidth", r.stationWidth, kRotorStationCount);
   v("tailRotor", m.tailRotor);
@@ -105,9 +138,12 @@ void VisitFlightState(const FlightModelState& s, const FlightValueVisitor& visit
   v("governorIntegral", s.governorIntegral), v("governorDemand", s.governorDemand);
   v("rotorRpm", s.rotorRpm), v("tailRpm", s.tailRpm), v("azimuth", s.azimuth);
   VisitModel(s.model, v);
-  for (const PayloadSlot& p : s.payload) {
-    const double values[] = {p.x, p.y, p.z, p.mass};
-    v("payload", values, 4);
+  for (int i = 0; i < kPayloadSlotCount; ++i) {
+    const PayloadSlot& p = s.payload[i];
+    v(Item("payload", i, "x"), p.x);
+    v(Item("payload", i, "y"), p.y);
+    v(Item("payload", i, "z"), p.z);
+    v(Item("payload", i, "mass"), p.mass);
   }
   v("transmissionEndurance", s.transmissionEndurance);
   v("tailDriveEndurance", s.tailDriveEndurance);
@@ -115,13 +151,27 @@ void VisitFlightState(const FlightModelState& s, const FlightValueVisitor& visit
   v("deckLockPoint", s.deckLockPoint);
 
   const AfcsState& a = gAfcs;
-  const double afcs[] = {a.rollReference,       a.rollIntegral,         a.pitchReference,
-                         a.pitchIntegral,       a.headingReference,     a.bankCommand,
-                         a.pitchCommand,        a.altitudeReference,    a.collectiveIntegral,
-                         a.forwardSpeedTarget,  a.lateralSpeedTarget,   a.longitudinalIntegral,
-                         a.lateralIntegral,     a.directorForwardSpeed, a.directorLateralSpeed,
-                         a.hoverHeight,         a.arcadeAltitudeReference};
-  v("afcs", afcs, int(sizeof afcs / sizeof afcs[0]));
+  const struct {
+    const char* name;
+    double value;
+  } afcs[] = {{"afcs.rollReference", a.rollReference},
+              {"afcs.rollIntegral", a.rollIntegral},
+              {"afcs.pitchReference", a.pitchReference},
+              {"afcs.pitchIntegral", a.pitchIntegral},
+              {"afcs.headingReference", a.headingReference},
+              {"afcs.bankCommand", a.bankCommand},
+              {"afcs.pitchCommand", a.pitchCommand},
+              {"afcs.altitudeReference", a.altitudeReference},
+              {"afcs.collectiveIntegral", a.collectiveIntegral},
+              {"afcs.forwardSpeedTarget", a.forwardSpeedTarget},
+              {"afcs.lateralSpeedTarget", a.lateralSpeedTarget},
+              {"afcs.longitudinalIntegral", a.longitudinalIntegral},
+              {"afcs.lateralIntegral", a.lateralIntegral},
+              {"afcs.directorForwardSpeed", a.directorForwardSpeed},
+              {"afcs.directorLateralSpeed", a.directorLateralSpeed},
+              {"afcs.hoverHeight", a.hoverHeight},
+              {"afcs.arcadeAltitudeReference", a.arcadeAltitudeReference}};
+  for (const auto& f : afcs) v(f.name, f.value);
 }
 
 std::string FirstNonFiniteFlightValue(const FlightModelState& s) {
