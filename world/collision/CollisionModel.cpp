@@ -21,6 +21,9 @@ std::string gModelDirectory;
 int gModelSearchMode = kSearchNameOnly;
 std::string gMissingText;
 int gMissingCount = 0;
+// The models of the mesh list's entries, kept for the run; a slot's model is
+// replaced only when the slot is loaded again.
+std::unique_ptr<CollisionModel> gListedModels[kMeshListCapacity];
 
 // The checked mesh sections widened into the collision layout.
 bool Convert(const Mesh& mesh, CollisionModel* out) {
@@ -114,6 +117,7 @@ int LoadListedCollisionModels() {
   for (int i = 0; i < MeshCount(); ++i) {
     CollisionModel* model = LoadCollisionModelOrReport(GetCollisionFileName(i));
     SetCollisionMesh(i, model);
+    gListedModels[i].reset(model);
     if (model) {
       ++loaded;
       continue;

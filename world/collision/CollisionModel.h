@@ -59,8 +59,9 @@ void ResetCollisionModels();
 // Start-up: loads the collision model that every line of the mesh list
 // names and hands it to its entry (LoadCollisionModelOrReport, so a failure
 // is recorded for the "Unable to load all collision-models" check). The
-// models live for the run. Returns how many loaded; a failed entry also
-// logs "ERROR: mesh '%s' is not loaded".
+// models live for the run (a second call replaces those of the first).
+// Returns how many loaded; a failed entry also logs "ERROR: mesh '%s' is
+// not loaded".
 int LoadListedCollisionModels();
 
 // The distance from the model origin to the farthest corner of the root

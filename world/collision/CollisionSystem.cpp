@@ -1,6 +1,7 @@
 #include "world/collision/CollisionSystem.h"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/core/Log.h"
 #include "engine/math/Geometry.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr double kStepsPerSecond = 30.0;
 
 CollisionModel* gGroundModel = nullptr;
+std::unique_ptr<CollisionModel> gLoadedGroundModel;  // kept for the run
 
 Vec3 Sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 Scale(const Vec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
@@ -71,7 +73,8 @@ void CollisionBody::Unlink() {
 }
 
 int InitCollisionSystem() {
-  gGroundModel = LoadCollisionModelOrReport(kGroundModelFile);
+  gLoadedGroundModel.reset(LoadCollisionModelOrReport(kGroundModelFile));
+  gGroundModel = gLoadedGroundModel.get();
   return gGroundModel ? 1 : 0;
 }
 
