@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/mesh/MeshDraw.h"
-#include "tests/RendererTestSupport.h"
+#include "tests/MeshTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/BspWriter.h"
 #include "tools/PcxWriter.h"
@@ -38,13 +38,11 @@ void AddQuad(MeshDesc* m, int material, double x0, double x1, double y0, double 
   m->polygons.push_back({material, {{b, u0, 0}, {b + 1, u0, 1}, {b + 2, u1, 1}, {b + 3, u1, 0}}});
 }
 
-class MeshDrawTest : public ::testing::Test {
+class MeshDrawTest : public MeshFolderTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(render_.ok, 1);
-    OpenLog("test.log", "start");
-    SetMeshPath("models\\", 0);
-    SetTexturePath("textures\\", 0);
+    MeshFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     WriteTestFile("textures/red.pcx", Pcx(kRed, kRed));
     WriteTestFile("textures/green.pcx", Pcx(kGreen, kGreen));
     WriteTestFile("textures/halves.pcx", Pcx(kRed, kGreen));
@@ -68,9 +66,6 @@ class MeshDrawTest : public ::testing::Test {
     EndRenderFrame();
   }
   uint32_t At(int x, int y) const { return render_.surfaces.Rgb(x, y); }
-
-  ScopedTempDir dir_;
-  ScopedRenderer render_;
 };
 
 MeshDesc Cube(const char* texture) {

@@ -11,19 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/texture/Texture.h"
-#include "tests/RendererTestSupport.h"
+#include "tests/MeshTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/BspWriter.h"
 #include "tools/PcxWriter.h"
 
 namespace {
-
-std::string Pcx32() {
-  uint8_t palette[768] = {};
-  palette[3] = 200;
-  std::vector<uint8_t> pixels(32 * 32, 1);
-  return EncodePcx8(32, 32, pixels.data(), palette);
-}
 
 MeshDesc Cube(const char* texture) {
   MeshDesc m;
@@ -32,14 +25,12 @@ MeshDesc Cube(const char* texture) {
   return m;
 }
 
-class MeshFileTest : public ::testing::Test {
+class MeshFileTest : public MeshFolderTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(render_.ok, 1);
-    OpenLog("test.log", "start");
-    SetMeshPath("models\\", 0);
-    SetTexturePath("textures\\", 0);
-    WriteTestFile("textures/cube.pcx", Pcx32());
+    MeshFolderTest::SetUp();
+    if (HasFatalFailure()) return;
+    WriteTestFile("textures/cube.pcx", SolidPcx32());
   }
   static std::unique_ptr<Mesh> Load(const BspFile& f, const char* name = "m.bsp") {
     WriteTestFile(std::string("models/") + name, EncodeBsp(f));
@@ -50,8 +41,6 @@ class MeshFileTest : public ::testing::Test {
     std::string t = LogText();
     return int(std::count(t.begin(), t.end(), '\n')) - 1;
   }
-  ScopedTempDir dir_;
-  ScopedRenderer render_;
 };
 
 TEST_F(MeshFileTest, ACubeLoadsWithItsTextureRadiusAndBounds) {
@@ -115,7 +104,7 @@ TEST_F(MeshFileTest, RadiusIsTheFarthestCornerOfTheOriginCentredBox) {
 }
 
 TEST_F(MeshFileTest, OnlyUsedNamedMaterialsLoadTextures) {
-  WriteTestFile("textures/unused.pcx", Pcx32());
+  WriteTestFile("textures/unused.pcx", SolidPcx32());
   MeshDesc d = Cube("cube.pcx");
   d.materials = {"", "unused.pcx", "cube.pcx"};
   for (size_t i = 0; i < d.polygons.size(); ++i) d.polygons[i].material = i < 3 ? 0 : 2;
@@ -153,7 +142,7 @@ TEST_F(MeshFileTest, StoredStampsAndProjectedFlagsAreCleared) {
 }
 
 TEST_F(MeshFileTest, MaterialLookupAndTextureSwap) {
-  WriteTestFile("textures/BODY.PCX", Pcx32());
+  WriteTestFile("textures/BODY.PCX", SolidPcx32());
   MeshDesc d = Cube("");
   d.materials = {"", "Body.bmp"};
   for (MeshDescPolygon& p : d.polygons) p.material = 1;

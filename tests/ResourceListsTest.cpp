@@ -7,20 +7,13 @@
 #include "engine/files/ResourceLists.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/texture/Texture.h"
-#include "tests/RendererTestSupport.h"
+#include "tests/MeshTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/BspWriter.h"
 #include "tools/DemoMeshes.h"
 #include "tools/PcxWriter.h"
 
 namespace {
-
-std::string Pcx32() {
-  uint8_t palette[768] = {};
-  palette[3] = 200;
-  std::vector<uint8_t> pixels(32 * 32, 1);
-  return EncodePcx8(32, 32, pixels.data(), palette);
-}
 
 char gCollisionA, gCollisionB;
 CollisionModel* FakeCollision(const char* file) {
@@ -30,13 +23,11 @@ CollisionModel* FakeCollision(const char* file) {
   return nullptr;
 }
 
-class ResourceListsTest : public ::testing::Test {
+class ResourceListsTest : public MeshFolderTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(render_.ok, 1);
-    OpenLog("test.log", "start");
-    SetMeshPath("models\\", 0);
-    SetTexturePath("textures\\", 0);
+    MeshFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     ClearResourceLists();
     MeshDesc d;
     d.materials = {""};
@@ -44,19 +35,16 @@ class ResourceListsTest : public ::testing::Test {
     WriteTestFile("models/cube.bsp", EncodeBsp(BuildConvexBsp(d)));
     AddBox(&d, {2, 2, 2}, {3, 3, 3}, 0);
     WriteTestFile("models/two.bsp", EncodeBsp(BuildBsp(d)));
-    WriteTestFile("textures/a.pcx", Pcx32());
-    WriteTestFile("textures/b.pcx", Pcx32());
-    WriteTestFile("map/dtextures/grass.pcx", Pcx32());
-    WriteTestFile("textures/rock.pcx", Pcx32());
+    WriteTestFile("textures/a.pcx", SolidPcx32());
+    WriteTestFile("textures/b.pcx", SolidPcx32());
+    WriteTestFile("map/dtextures/grass.pcx", SolidPcx32());
+    WriteTestFile("textures/rock.pcx", SolidPcx32());
   }
   void TearDown() override {
     ClearResourceLists();
     SetCollisionModelLoader(nullptr);
   }
   static std::string LogAfterStart() { return ReadTestFile("test.log").substr(6); }
-
-  ScopedTempDir dir_;
-  ScopedRenderer render_;
 };
 
 TEST_F(ResourceListsTest, MeshLookupsIgnoreCaseTakeTheFirstAndFallBackToEntryZero) {
