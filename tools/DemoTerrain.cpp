@@ -113,6 +113,15 @@ class Island {
       }
   }
   const std::vector<float>& Heights() const { return height_; }
+  // Whether a post of the square from (gx, gz) to span posts further on
+  // each axis, edges included, lies above the sea: every pixel inside is
+  // sea otherwise.
+  bool AnyLand(int gx, int gz, int span) const {
+    for (int z = gz; z <= gz + span; ++z)
+      for (int x = gx; x <= gx + span; ++x)
+        if (height_[Index(x, z)] > 0.0f) return true;
+    return false;
+  }
 
   // The pixel at global post coordinates (u, v).
   uint8_t Pixel(double u, double v) const {
@@ -217,8 +226,9 @@ TileSetFile BuildDemoTileSet() {
       for (int level = 0, first = 0, n = 1; level < 4; ++level, first += n * n, n *= 2)
         for (int cz = 0; cz < n; ++cz)
           for (int cx = 0; cx < n; ++cx) {
+            const int span = kTileCells / n;
+            if (!island.AnyLand(gx0 + span * cx, gz0 + span * cz, span)) continue;  // image 0
             TileSetFileImage image{std::vector<uint8_t>(16384), palette};
-            const double span = double(kTileCells) / n;
             bool sea = true;
             for (int py = 0; py < kTileImageSide; ++py)
               for (int px = 0; px < kTileImageSide; ++px) {
