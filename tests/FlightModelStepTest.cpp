@@ -318,3 +318,42 @@ TEST(FlightModelInit, FailsWithoutTheAirfoilTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Something below the rotor at 5 m, its surface tilted.
+int DeckBelow(const Vec3*, const Vec3*, CollisionResult* out) {
+  *out = CollisionResult{};
+  out->fraction = 0.05;
+  out->normal = {0.0, -0.8, 0.6};  // world axes, up and tilted toward world z
+  out->kind = kContactObject;
+  return 1;
+}
+
+TEST(FlightGroundEffect, FactorOverTheGroundAndOverObjects) {
+  FlightHarness h(Scenario("ground flat 0\nstart 2 5\n"));  // hub 6 m up: one radius
+  FlightModelState& s = gFlightModel;
+  s.dt = 1.0 / 30.0;
+  s.filteredHeight = 12.0;
+  EXPECT_NEAR(FlightModel::GroundEffect(), 0.5, 1e-12);
+  EXPECT_NEAR(s.filteredHeight, 5.0 / 30.0 * 6.0 + (1.0 - 5.0 / 30.0) * 12.0, 1e-12);
+  s.position.z = 29.0;  // hub at 30 m
+  EXPECT_NEAR(FlightModel::GroundEffect(), 900.0 / (900.0 + 36.0), 1e-12);
+
+  gFlightWorld.querySegment = DeckBelow;
+  const double c = 0.8;  // the hit normal (world y -0.8) against N
+  const double V = std::pow(10.0, -10.0 * (c * c - 1.0) * (c * c - 1.0));
+  EXPECT_NEAR(FlightModel::GroundEffect(), (1.0 - V) + V * 25.0 / (25.0 + 36.0), 1e-12);
+}
+
+TEST(FlightGroundEffect, SlopedGroundUsesItsUnitNormal) {
+  FlightHarness h(Scenario("ground slope 0 0.5 0\nstart 2 5\n"));
+  gFlightModel.dt = 1.0 / 30.0;
+  // Ground rising 0.5 m per metre: tilted by atan 0.5 against the level
+  // rotor.
+  const double c = 1.0 / std::sqrt(1.25);
+  const double V = std::pow(10.0, -10.0 * (c * c - 1.0) * (c * c - 1.0));
+  EXPECT_NEAR(FlightModel::GroundEffect(), (1.0 - V) + V * 0.5, 1e-12);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // is checked for NaN and infinity.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "heli/flight/FlightModel.h"

@@ -209,6 +209,9 @@ TEST(FmTrace, ScenarioErrorsNameTheirLine) {
       {"duration 0\n", "line 1: bad duration (up to 3600 s)"},
       {"weather 0 nan 0 15 1013\n", "line 1: bad weather"},
       {"wobble 1\n", "line 1: unknown word 'wobble'"},
+      {"velocity 0 2000 0\n", "line 1: bad velocity"},
+      {"start 2 1e300\n", "line 1: bad start height"},
+      {"payload 2 1e9 0 0 0\n", "line 1: bad payload mass"},
   };
   for (const auto& c : cases) {
     TraceScenario s;

@@ -44,6 +44,14 @@ bool Number(const std::string& word, double* out) {
   return true;
 }
 
+// A number within [lo, hi]: scenarios stay within what a flight can be.
+bool Within(const std::string& word, double lo, double hi, double* out) {
+  double v;
+  if (!Number(word, &v) || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
 bool Integer(const std::string& word, int lo, int hi, int* out) {
   double v;
   if (!Number(word, &v) || v != std::floor(v) || v < lo || v > hi) return false;
@@ -111,7 +119,7 @@ bool ParseLine(const std::vector<std::string>& w, TraceScenario* s, std::string*
     if (!need(3)) return false;
     int kind;
     if (!Integer(w[1], 0, 2, &kind)) return bad("start kind (0 to 2)");
-    if (!Number(w[2], &s->height)) return bad("start height");
+    if (!Within(w[2], -1000.0, 50000.0, &s->height)) return bad("start height");
     s->startKind = kind;
   } else if (key == "fuel") {
     if (!need(2)) return false;
@@ -121,8 +129,9 @@ bool ParseLine(const std::vector<std::string>& w, TraceScenario* s, std::string*
     if (!Number(w[1], &s->heading)) return bad("heading");
   } else if (key == "velocity") {
     if (!need(4)) return false;
-    if (!Number(w[1], &s->velocity.x) || !Number(w[2], &s->velocity.y) ||
-        !Number(w[3], &s->velocity.z))
+    if (!Within(w[1], -1000.0, 1000.0, &s->velocity.x) ||
+        !Within(w[2], -1000.0, 1000.0, &s->velocity.y) ||
+        !Within(w[3], -1000.0, 1000.0, &s->velocity.z))
       return bad("velocity");
   } else if (key == "gear") {
     if (!need(2)) return false;
@@ -151,12 +160,13 @@ bool ParseLine(const std::vector<std::string>& w, TraceScenario* s, std::string*
     if (w[1] == "flat") {
       if (!need(3)) return false;
       s->world.ground = StubGround::Flat;
-      if (!Number(w[2], &s->world.altitude)) return bad("ground altitude");
+      if (!Within(w[2], -1000.0, 10000.0, &s->world.altitude)) return bad("ground altitude");
     } else if (w[1] == "slope") {
       if (!need(5)) return false;
       s->world.ground = StubGround::Slope;
-      if (!Number(w[2], &s->world.altitude) || !Number(w[3], &s->world.slopeX) ||
-          !Number(w[4], &s->world.slopeZ))
+      if (!Within(w[2], -1000.0, 10000.0, &s->world.altitude) ||
+          !Within(w[3], -10.0, 10.0, &s->world.slopeX) ||
+          !Within(w[4], -10.0, 10.0, &s->world.slopeZ))
         return bad("slope");
     } else if (w[1] == "sea") {
       if (!need(2)) return false;
@@ -185,8 +195,9 @@ bool ParseLine(const std::vector<std::string>& w, TraceScenario* s, std::string*
     if (!need(6)) return false;
     TracePayload p;
     if (!Integer(w[1], 0, kPayloadSlotCount - 1, &p.slot)) return bad("payload slot");
-    if (!Number(w[2], &p.kg) || p.kg < 0.0) return bad("payload mass");
-    if (!Number(w[3], &p.x) || !Number(w[4], &p.y) || !Number(w[5], &p.z))
+    if (!Within(w[2], 0.0, 20000.0, &p.kg)) return bad("payload mass");
+    if (!Within(w[3], -100.0, 100.0, &p.x) || !Within(w[4], -100.0, 100.0, &p.y) ||
+        !Within(w[5], -100.0, 100.0, &p.z))
       return bad("payload position");
     s->payloads.push_back(p);
   } else if (key == "at") {

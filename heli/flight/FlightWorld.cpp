@@ -1,13 +1,13 @@
 #include "heli/flight/FlightWorld.h"
 
+#include "heli/flight/WorldSegment.h"
 #include "platform/Random.h"
 #include "world/terrain/Landscape.h"
 
 namespace {
 
-// Until the collision system's segment test and the helicopter object are
-// bound, nothing is ever hit.
-int NoSegmentHit(const Vec3*, const Vec3*, CollisionResult*) { return 0; }
+// Until the helicopter object binds its impact response, nothing is ever
+// hit.
 int NoImpact(const Vec3*, const Vec3*, const Angles*, const Angles*, CollisionResult*) {
   return 0;
 }
@@ -17,7 +17,7 @@ void NoExplosion(int, const Vec3*, const Vec3*) {}
 }  // namespace
 
 FlightWorld DefaultFlightWorld() {
-  return {TerrainHeight, TerrainNormal, NoSegmentHit, NoImpact, NoDamage, NoExplosion, Rand};
+  return {TerrainHeight, TerrainNormal, QueryWorldSegment, NoImpact, NoDamage, NoExplosion, Rand};
 }
 
 FlightWorld gFlightWorld = DefaultFlightWorld();

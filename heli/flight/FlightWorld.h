@@ -5,9 +5,9 @@
 // Everything the flight model asks of the world and of the helicopter
 // object, as one table of functions, so the model also runs on a stub world
 // (the trace tool, the tests, the benchmark). Every vector is in world axes
-// (x right, y down, z forward). The defaults are the real terrain queries,
-// the game's random generator and harmless stand-ins for what does not exist
-// yet; the helicopter binds the rest when it is built.
+// (x right, y down, z forward). The defaults are the real terrain and
+// segment queries, the game's random generator and harmless stand-ins for
+// the helicopter object's own functions, which it binds when it is built.
 struct FlightWorld {
   // The ground's world y at (x, z) (y grows downward; 0 is sea level).
   double (*terrainHeight)(double x, double z);
