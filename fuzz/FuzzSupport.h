@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/files/VFile.h"
@@ -42,6 +43,31 @@ inline void WriteInput(const char* name, const uint8_t* data, size_t size) {
   Check(f != nullptr);
   if (size) std::fwrite(data, 1, size, f);
   Check(std::fclose(f) == 0);
+}
+
+// An input of two parts: a text, a NUL, then a file's bytes. Without a NUL
+// the whole input is the text and there is no file.
+struct TextAndFile {
+  const uint8_t* text;
+  size_t textSize;
+  const uint8_t* file;  // null: no file part
+  size_t fileSize;
+};
+
+inline TextAndFile SplitAtNul(const uint8_t* data, size_t size) {
+  const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(data, 0, size));
+  if (!nul) return {data, size, nullptr, 0};
+  size_t textSize = size_t(nul - data);
+  return {data, textSize, nul + 1, size - textSize - 1};
+}
+
+// Writes the file part as name, or removes name when there is none, so that
+// an earlier input's file does not linger.
+inline void WriteFilePart(const char* name, const TextAndFile& in) {
+  if (in.file)
+    WriteInput(name, in.file, in.fileSize);
+  else
+    std::remove(name);
 }
 
 // True when the game path opens through the file layer the loaders use.

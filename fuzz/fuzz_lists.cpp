@@ -29,18 +29,16 @@ void Setup() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gReady) Setup();
-  const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
-  size_t listSize = split ? size_t(split - data) : size;
+  fuzz::TextAndFile in = fuzz::SplitAtNul(data, size);
   for (const char* path : {"lists/models.tx", "lists/textures.tx", "map/detail.txt"})
-    fuzz::WriteInput(path, data, listSize);
-  if (split) fuzz::WriteInput("models/x.bsp", split + 1, size - listSize - 1);
-  else std::remove("models/x.bsp");
+    fuzz::WriteInput(path, in.text, in.textSize);
+  fuzz::WriteFilePart("models/x.bsp", in);
 
   SetMeshPath("models\\", 0);
   SetTexturePath("textures\\", 0);
   for (const char* list : {kMeshListFile, kTextureListFile, kDetailListFile})
     fuzz::RequireReached(fuzz::Opens(list), list);
-  if (split)
+  if (in.file)
     fuzz::RequireReached(fuzz::FoundBySearch(gMeshSearchDir, gMeshSearchMode, "x.bsp"),
                          "x.bsp by the mesh search path");
   ClearResourceLists();

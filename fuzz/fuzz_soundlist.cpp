@@ -29,17 +29,15 @@ void Setup() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!gReady) Setup();
-  const uint8_t* split = static_cast<const uint8_t*>(std::memchr(data, 0, size));
-  size_t listSize = split ? size_t(split - data) : size;
-  fuzz::WriteInput("lists/sounds.tx", data, listSize);
-  if (split) fuzz::WriteInput("sounds/x.wav", split + 1, size - listSize - 1);
-  else std::remove("sounds/x.wav");
+  fuzz::TextAndFile in = fuzz::SplitAtNul(data, size);
+  fuzz::WriteInput("lists/sounds.tx", in.text, in.textSize);
+  fuzz::WriteFilePart("sounds/x.wav", in);
 
   AudioSoftMixer mixer(44100);
   InitSoundOnDevice(&mixer);
   fuzz::RequireReached(SoundDeviceOpen(), "a sound device");
   fuzz::RequireReached(fuzz::Opens("lists\\sounds.tx"), "lists\\sounds.tx");
-  if (split) fuzz::RequireReached(fuzz::Opens("sounds\\x.wav"), "sounds\\x.wav");
+  if (in.file) fuzz::RequireReached(fuzz::Opens("sounds\\x.wav"), "sounds\\x.wav");
   SetListener(0, 1, kZeroVector, Angles{0, 0, 0}, kZeroVector);
   ClearSoundList();
   LoadSoundList("lists\\sounds.tx");
