@@ -235,7 +235,8 @@ int RunGame() {
   const char* dir = IsInstalled() ? GetInstallDir() : nullptr;
   if (!dir || !ChangeDirectory(dir)) {
     MessageBox(nullptr, "KVL2 is not installed!", "Error", MB_OK);
-    Log("KVL2 is not installed!");
+    // Without a display the box is already a line of the log.
+    if (!IsHeadless()) Log("KVL2 is not installed!");
     return kFailureStatus;
   }
   // The first log was made in the launch folder; the real one belongs to the

@@ -156,11 +156,11 @@ TEST_F(StartupEndToEnd, NotInstalled) {
   std::string other = root_ + "/noconfig";
   RunResult r = RunGame(other, launch_);
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  // The box's line and the log's line, each once.
-  EXPECT_EQ(Count(r.out, "[Error] KVL2 is not installed!\n"), 1u) << r.out;
-  EXPECT_EQ(Count(r.out, "KVL2 is not installed!"), 2u) << r.out;
+  // Without a display the box is the log's line: the text is on the terminal
+  // once.
+  EXPECT_EQ(Count(r.out, "KVL2 is not installed!"), 1u) << r.out;
   EXPECT_EQ(ReadTestFile(launch_ + "/dat/kvl2.log").rfind("Log created....\n", 0), 0u);
-  EXPECT_NE(ReadTestFile(launch_ + "/dat/kvl2.log").find("\nKVL2 is not installed!\n"),
+  EXPECT_NE(ReadTestFile(launch_ + "/dat/kvl2.log").find("\n[Error] KVL2 is not installed!\n"),
             std::string::npos);
   // A record naming a missing folder is no installation either.
   ASSERT_TRUE(WriteInstallRecord(other + "/kvl2/registry.ini", root_ + "/gone"));
