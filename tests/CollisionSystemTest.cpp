@@ -189,16 +189,22 @@ TEST_F(CollisionSystemTest, TwoObjectsOnTheWayGiveTheNearerWhateverTheListOrder)
 }
 
 TEST_F(CollisionSystemTest, TheMoversOwnReachDecidesWhichBodiesAreSwept) {
-  // The owner has neither a body nor a mesh; the moving model's radius
-  // (sqrt 3) still reaches the block.
-  WorldObject* block = Place(block_.get(), {1010.3, -50, 1000});
+  // A bar 8 m long moves 1 m into a small cube 4.2 m beyond the end pose's
+  // centre. The owner has neither a body nor a mesh: only the bar's own
+  // radius (4.06) lets the sphere test (with the cube's 0.87) reach it.
+  std::unique_ptr<CollisionModel> bar = LoadTestModel(BoxBsp({-4, -0.5, -0.5}, {4, 0.5, 0.5}), "bar.bsp");
+  std::unique_ptr<CollisionModel> small =
+      LoadTestModel(BoxBsp({-0.5, -0.5, -0.5}, {0.5, 0.5, 0.5}), "small.bsp");
+  ASSERT_TRUE(bar && small);
+  WorldObject* cube = Place(small.get(), {1005.2, -50.2, 1000.15});
   WorldObject owner;
   owner.position = {1000, -50, 1000};
   Transform m = Pose(owner.position);
-  Vec3 d{8.5, 0, 0}, r{0, 0, 0};
+  Vec3 d{1, 0, 0}, r{0, 0, 0};
   CollisionResult res;
-  ASSERT_EQ(CollideMovingObject(cube_.get(), &m, &d, &r, &res, &owner), 1);
-  EXPECT_EQ(res.hitObject, block);
+  ASSERT_EQ(CollideMovingObject(bar.get(), &m, &d, &r, &res, &owner), 1);
+  EXPECT_EQ(res.hitObject, cube);
+  EXPECT_LT(res.fraction, 0.7);
 }
 
 TEST_F(CollisionSystemTest, SegmentsLookOnlyAtBodiesAroundTheirStartAndNeverAtTheGround) {
