@@ -9,6 +9,7 @@
 
 #include "app/MainLoop.h"
 #include "app/Startup.h"
+#include "engine/window/AppWindow.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "tests/TestSupport.h"
@@ -48,8 +49,11 @@ void RunUntilTheMissionFails(const std::string& root) {
     bool up = false;
     for (int waited = 0; waited < 60000 && !up; waited += 10) {
       SleepMs(10);
+      // The render thread's start flag is set after start-up binds the
+      // default services: waiting for it orders the write below after
+      // theirs (the log file alone is no ordering ThreadSanitizer sees).
       up = ReadTestFile(log).find("SIMULATION started") != std::string::npos &&
-           PlatformWindowId() != 0;
+           PlatformWindowId() != 0 && gRenderThreadStarted.load() != 0;
     }
     if (!up) std::_Exit(3);
     // Read by the main thread only once a key has come through the queue.
