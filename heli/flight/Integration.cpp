@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kBodyContact = 1;
 constexpr int kRotorStrike = 2;
 constexpr double kEnergySurgeLimit = 1000000.0;  // W
 
