@@ -16,6 +16,7 @@ int gDepthMode = 0;
 int gBlendEnable = 0;
 BlendFactor gSrcBlend = BlendFactor::One, gDstBlend = BlendFactor::Zero;
 uint32_t gColourKeyEnable = 1;
+TextureAddress gTextureAddress = TextureAddress::Wrap;
 uint32_t gVertexAlpha = 0x80000000u;
 
 DisplayChannel gDisplayRed, gDisplayGreen, gDisplayBlue;
@@ -41,6 +42,7 @@ void ResetStateCaches() {
   gSrcBlend = BlendFactor::One;
   gDstBlend = BlendFactor::Zero;
   gColourKeyEnable = 1;
+  gTextureAddress = TextureAddress::Wrap;
 }
 
 }  // namespace
@@ -103,6 +105,7 @@ int SetDefaultRenderStates() {
   gSrcBlend = BlendFactor::One;
   gDstBlend = BlendFactor::Zero;
   gColourKeyEnable = 1;
+  gTextureAddress = TextureAddress::Wrap;
   return 0;
 }
 
@@ -116,6 +119,12 @@ void SetColorKeyEnable(uint32_t on) {
   if (on == gColourKeyEnable) return;
   gColourKeyEnable = on;
   if (gRenderDevice) gRenderDevice->SetColourKeyEnable(on != 0);
+}
+
+void SetTextureAddressMode(TextureAddress mode) {
+  if (mode == gTextureAddress) return;
+  gTextureAddress = mode;
+  if (gRenderDevice) gRenderDevice->SetTextureAddress(mode);
 }
 
 void SetDepthMode(int mode) {

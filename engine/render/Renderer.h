@@ -43,6 +43,7 @@ extern int gDepthMode;
 extern int gBlendEnable;
 extern BlendFactor gSrcBlend, gDstBlend;
 extern uint32_t gColourKeyEnable;
+extern TextureAddress gTextureAddress;  // Wrap at start and after the defaults
 extern uint32_t gVertexAlpha;  // alpha in the top byte
 
 // The display format: per channel its mask, the position of its lowest bit
@@ -70,6 +71,7 @@ int SetDefaultRenderStates();
 const char* InitTextureSlots();
 
 void SetColorKeyEnable(uint32_t on);
+void SetTextureAddressMode(TextureAddress mode);
 void SetDepthMode(int mode);  // 4 and above are stored and set nothing
 void SetBlendMode(int enable, BlendFactor src, BlendFactor dst);
 // A change of pass flushes every batch first. Passes outside 0..4 are

@@ -14,6 +14,7 @@
 
 TileSet gTileSet;
 LandscapeTile* gLandscapeTiles = nullptr;
+uint32_t gTileSetGeneration = 0;
 
 namespace {
 
@@ -80,6 +81,7 @@ double PostHeightAt(double x, double z) {
 }  // namespace
 
 int FreeTileLists() {
+  ++gTileSetGeneration;
   if (gTileSet.file) std::fclose(gTileSet.file);
   gTileSet.file = nullptr;
   gTileSet.imageCount = 0;

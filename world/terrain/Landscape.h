@@ -64,6 +64,8 @@ struct LandscapeTile {
 };
 // Newest placement first; queries take the first tile containing a point.
 extern LandscapeTile* gLandscapeTiles;
+// Counts FreeTileLists calls: data kept per map is stale once it changes.
+extern uint32_t gTileSetGeneration;
 
 // Frees the landscape, then opens and reads the tile set. 1, or 0 when the
 // file cannot be opened (the caller logs) or is refused (logged here); after
