@@ -238,6 +238,20 @@ TEST(FlightModelStep, DirectModeHasNoGravityAndRatesFromTheSticks) {
   EXPECT_DOUBLE_EQ(o.legs[0].steering, -12.73239546190051 * 0.0174532925);
 }
 
+TEST(FlightModelStep, SticksAreTakenWithinTheirRange) {
+  FlightHarness h(Scenario("mode 1\nstart 2 100\n"));
+  PilotControls c{};
+  c.cyclicBank = NAN;
+  c.cyclicPitch = 7.0;
+  c.pedal = -INFINITY;
+  c.collective = NAN;
+  h.Run(5, c);
+  EXPECT_EQ(gFlightModel.lateralStick, 0.0);
+  EXPECT_EQ(gFlightModel.longitudinalStick, 1.0);
+  EXPECT_EQ(gFlightModel.pedal, 0.0);
+  EXPECT_EQ(gFlightModel.collectiveInput, 0.0);
+}
+
 TEST(FlightModelStep, KeySticksEaseInAndSnapBack) {
   FlightHarness h(Scenario("mode 1\nstart 2 100\n"));
   PilotControls c{};
@@ -294,6 +308,8 @@ TEST(FlightModelStep, TrimReleaseActsOnReleaseAndAccumulates) {
   FlightHarness h(Scenario("mode 1\nstart 2 100\n"));
   PilotControls c{};
   c.cyclicPitch = 0.6;
+  h.Step(c);
+  EXPECT_EQ(gFlightModel.longitudinalTrim, 0.0) << "every button starts up, not just released";
   FlightHarness::Press(kActionTrimRelease);
   h.Step(c);
   EXPECT_EQ(gFlightModel.longitudinalTrim, 0.0);
