@@ -32,6 +32,9 @@
 #include "mission/StandInGround.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
+#include "world/areas/Area.h"
+#include "world/areas/AreaServer.h"
+#include "world/areas/SiteLists.h"
 #include "world/collision/CollisionSystem.h"
 #include "world/objects/ObjectGrid.h"
 #include "world/objects/StandInObjects.h"
@@ -68,38 +71,46 @@ Light gFlightAmbient;
 // The stand-in flight: the demo meshes standing on the island's drop-off pad
 // and the slope beyond it, under a camera circling 30 m above the ground, in
 // fog and sunlight, with a billboard, a trail and a text page.
-const char kStandInTileSet[] = "map\\island\\landscape.dat";
-constexpr double kPadX = 12032.0, kPadZ = 12544.0;
+// It orbits the current area's drop-off site and, after a while, flies from
+// the mission area across the border into the free-flight area.
+constexpr int kStartArea = 1, kCrossingArea = 0;
+constexpr uint32_t kCrossingStep = 30 * 12;
+double gPadX = 12032.0, gPadZ = 12544.0;
+int gGroundArea = -1;
 constexpr uint32_t kSkyColour = 0x9DB8D0;
 Mesh* gStandInGround = nullptr;
 
-void PlaceStandInTiles() {
-  char name[16];
-  for (int tx = 1; tx <= 5; ++tx)
-    for (int tz = 1; tz <= 5; ++tz) {
-      std::snprintf(name, sizeof name, "tile%d%d", tx, tz);
-      PlaceTile(tx, tz, name);
-    }
-  for (int tx = 0; tx <= 6; ++tx)
-    for (int tz = 0; tz <= 6; ++tz)
-      if (tx == 0 || tz == 0 || tx == 6 || tz == 6) PlaceTile(tx, tz, kFillerTileName);
+// The pad of the active area and the ground around it.
+void FollowCurrentArea() {
+  if (gGroundArea == gCurrentAreaNumber) return;
+  gGroundArea = gCurrentAreaNumber;
+  if (Site* site = gSiteLists.RandomSite("dropoffsite", gCurrentAreaNumber)) {
+    gPadX = site->position.x;
+    gPadZ = site->position.z;
+  }
+  // Activation drained the frame slots: no packet still holds the old mesh.
+  delete gStandInGround;
+  gStandInGround = BuildStandInGround(gPadX, gPadZ, 48);
 }
 
 void CreateStandInObjects() {
-  delete gObjectGrid;
-  gObjectGrid = new ObjectGrid();
-  PlaceStandInObjects(gObjectGrid, kPadX, kPadZ);
-  // A second group on the hillside beyond the pad.
-  PlaceStandInObjects(gObjectGrid, kPadX + 140.0, kPadZ + 10.0);
+  for (int n : {kStartArea, kCrossingArea}) {
+    Area* area = gAreaServer->FindArea(n);
+    Site* site = gSiteLists.RandomSite("dropoffsite", n);
+    if (!area || !site) continue;
+    PlaceStandInObjects(area->grid.get(), site->position.x, site->position.z);
+    // A second group on the hillside beyond the pad.
+    PlaceStandInObjects(area->grid.get(), site->position.x + 140.0, site->position.z + 10.0);
+  }
 }
 
 void RecordFlightScene(double t) {
   int width = gDisplay ? gDisplay->Width() : 640;
   int height = gDisplay ? gDisplay->Height() : 480;
   double orbit = 0.05 * t + 4.4;
-  Vec3 eye{kPadX + 45.0 * std::sin(orbit), 0.0, kPadZ + 45.0 * std::cos(orbit)};
+  Vec3 eye{gPadX + 45.0 * std::sin(orbit), 0.0, gPadZ + 45.0 * std::cos(orbit)};
   eye.y = TerrainHeight(eye.x, eye.z) - 30.0;
-  Vec3 target{kPadX, TerrainHeight(kPadX, kPadZ) - 14.0, kPadZ};
+  Vec3 target{gPadX, TerrainHeight(gPadX, gPadZ) - 14.0, gPadZ};
   double dx = target.x - eye.x, dz = target.z - eye.z;
   Angles look{std::atan2(dx, dz), -std::atan2(target.y - eye.y, std::sqrt(dx * dx + dz * dz)),
               0.0};
@@ -115,13 +126,13 @@ void RecordFlightScene(double t) {
   if (gStandInGround) QueueMesh(gStandInGround, &origin, &still, 1.0, 0);
   if (gObjectGrid) gObjectGrid->Render(eye);
 
-  double ground = TerrainHeight(kPadX, kPadZ);
-  Vec3 above{kPadX, ground - 6.0, kPadZ};
+  double ground = TerrainHeight(gPadX, gPadZ);
+  Vec3 above{gPadX, ground - 6.0, gPadZ};
   QueueBillboard(FindTexture("heliglass"), &above, 1.5, 1.5, 0.5 * t, 0, 1.0, 3);
   BeginTrail(FindTexture("cube"), 0.3, 1.0, 0, 3);
   for (int i = 0; i < 10; ++i) {
     double a = 0.8 * t - 0.25 * i;
-    Vec3 p{kPadX + 6.0 * std::sin(a), ground - 4.0 - 0.1 * i, kPadZ + 6.0 * std::cos(a)};
+    Vec3 p{gPadX + 6.0 * std::sin(a), ground - 4.0 - 0.1 * i, gPadZ + 6.0 * std::cos(a)};
     AddTrailPoint(&p);
   }
   if (gFlightPage)
@@ -174,14 +185,15 @@ int InitSimulation(WindowHandle, const char*, int) {
   gSystemMap = CreateInputMap(1);
   BindButton(gSystemMap, kLeaveMission, "Leave mission", 0, 0, VK_ESCAPE);
   BindButton(gSystemMap, kRepeatBriefing, "Repeat briefing", 0, 0, 'B');
-  if (OpenTileSet(kStandInTileSet)) {
-    PlaceStandInTiles();
-    std::snprintf(line, sizeof line, "%u landscape tiles loaded", gTileSet.tileCount);
-    Log(line);
-  } else {
-    std::snprintf(line, sizeof line, "unable to open qfile: %s", kStandInTileSet);
-    Log(line);
+  delete gAreaServer;
+  gSiteLists.Clear();
+  gAreaServer = new AreaServer();
+  if (!gAreaServer->Load("map\\areas.txt")) {
+    Log("couldn\xB4t load areas");
+    return 0;
   }
+  std::snprintf(line, sizeof line, "%d areas loaded", gAreaServer->count);
+  Log(line);
   if (!InitCollisionSystem()) {
     Log("Could`nt init collision system");
     return 0;
@@ -207,9 +219,9 @@ int InitSimulation(WindowHandle, const char*, int) {
     Log(missingText);
     return 0;
   }
-  delete gStandInGround;
-  gStandInGround = BuildStandInGround(kPadX, kPadZ, 48);
   CreateStandInObjects();
+  gAreaServer->SelectArea(kStartArea);
+  FollowCurrentArea();
   InitTextDrawQueue();
   gFlightPage = CreateTextPage("HSVDfont.pcx", 128);
   if (const char* error = InitTextureSlots()) Log(error);
@@ -251,12 +263,23 @@ void SimCallback(double dt) {
   }
   ++gStepCount;
   if (gObjectGrid) gObjectGrid->Update(dt);
+  if (gAreaServer) {
+    if (gStepCount == kCrossingStep && gCurrentAreaNumber == kStartArea) {
+      Site* target = gSiteLists.RandomSite("dropoffsite", kCrossingArea);
+      if (target)
+        gAreaServer->BeginTransition(Vec3{gPadX, 0.0, gPadZ}, target->position, kCrossingArea);
+    }
+    // The switch runs before the frame slot is taken: activation drains them.
+    gAreaServer->Update(1.0 / 30.0);
+    FollowCurrentArea();
+  }
   WriteFlightPage(gStepCount);
   auto* packet = static_cast<HandOverData*>(AcquireFrameSlot());
   if (!packet) return;
   SetHandOverData(packet);
   ClearHandOverData();
   RecordFlightScene(gStepCount / 30.0);
+  if (gAreaServer) gAreaServer->ApplyFade();
   packet->frameNumber = gStepCount;
   packet->gameTime = gStepCount / 30.0;
   SetHandOverData(nullptr);

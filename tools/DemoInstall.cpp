@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "tools/AirfoilTableWriter.h"
+#include "tools/DemoAreas.h"
 #include "tools/DemoFiles.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoMeshes.h"
@@ -64,5 +65,6 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoFonts(dirName, error)) return false;
   if (!GenerateDemoMeshes(dirName, error)) return false;
   if (!GenerateDemoTerrain(dirName, error)) return false;
+  if (!GenerateDemoAreas(dirName, error)) return false;
   return true;
 }
