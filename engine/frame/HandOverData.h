@@ -163,6 +163,22 @@ struct FrameFade {
   uint32_t colour;  // 0xRRGGBB
 };
 
+// The sky's settings as the step left them, so the render side never reads
+// the simulation's copy while it changes.
+struct FrameSky {
+  uint32_t set;
+  uint32_t flags;  // 1 landscape, 2 heaven dome, 4 lens flare, 8 sun
+  double terrainFactor;
+  int32_t terrainDetail;
+  TextureRecord* heavenTexture;
+  TextureRecord* sunTexture;
+  TextureRecord* lensTexture[4];
+  double heavenFogStart, heavenFogEnd;
+  uint32_t heavenFogColour;  // 0xRRGGBB
+  double heavenTiling;
+  double sunStrength;
+  Vec3 sunVector;  // the way the sunlight travels
+};
 struct HandOverData {
   int32_t viewportCount;
   ViewportRequest viewports[kMaxViewportRequests];
@@ -190,6 +206,7 @@ struct HandOverData {
   FrameSunLight sun;
   uint32_t landscapeTint;  // 0xRRGGBB
   FrameFade fade;
+  FrameSky sky;
 
   // Step counter and flight time of the step that recorded the packet.
   uint32_t frameNumber;

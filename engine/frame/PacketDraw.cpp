@@ -26,6 +26,7 @@ void ApplySettings(const HandOverData* p) {
   if (p->fade.set) SetFade(p->fade.level, p->fade.colour);
   else SetFade(0.0, 0);
   if (gPacketWorldHooks.setLandscapeTint) gPacketWorldHooks.setLandscapeTint(p->landscapeTint);
+  if (p->sky.set && gPacketWorldHooks.setSky) gPacketWorldHooks.setSky(&p->sky);
 }
 
 // Counts recorded beyond a list's capacity are never trusted.

@@ -19,6 +19,8 @@ struct PacketWorldHooks {
                            double maxHeight, double width, double length,
                            double brightness) = nullptr;
   void (*setLandscapeTint)(uint32_t colour) = nullptr;
+  // The packet's sky settings, before the viewports; only when recorded.
+  void (*setSky)(const FrameSky* sky) = nullptr;
 };
 extern PacketWorldHooks gPacketWorldHooks;
 

@@ -52,6 +52,7 @@ void ClearHandOverData() {
   p->fog.set = 0;
   p->ambient.set = 0;
   p->sun.set = 0;
+  p->sky.set = 0;
   p->fade.set = 0;
 }
 
@@ -183,6 +184,12 @@ void SetFrameSunLight(Light* light, uint32_t enabled, uint32_t colour, double in
                       const Vec3* direction) {
   if (!gHandOverData) return;
   gHandOverData->sun = FrameSunLight{1, light, enabled, colour, intensity, *direction};
+}
+
+void SetFrameSky(const FrameSky* sky) {
+  if (!gHandOverData || !sky) return;
+  gHandOverData->sky = *sky;
+  gHandOverData->sky.set = 1;
 }
 
 void SetFrameLandscapeTint(uint32_t colour) {

@@ -53,6 +53,8 @@ void SetFrameAmbientLight(Light* light, uint32_t enabled, uint32_t colour, doubl
 void SetFrameSunLight(Light* light, uint32_t enabled, uint32_t colour, double intensity,
                       const Vec3* direction);
 void SetFrameLandscapeTint(uint32_t colour);
+// The sky's settings of this step, copied whole.
+void SetFrameSky(const FrameSky* sky);
 void SetFrameFade(uint32_t colour, double level);
 
 // Helpers over the recorders.
