@@ -2,12 +2,7 @@
 #include <cstdint>
 
 #include "engine/game/MissionRequest.h"
-
-// A loaded mission ready to start. The mission issue gives it its contents.
-struct MissionDefinition {
-  uint32_t randomSeed = 0;
-  int32_t missionIndex = 0;
-};
+#include "mission/data/MissionDefinition.h"
 
 // Loads the mission a request names; null with a log line on failure.
 MissionDefinition* PrepareMission(MissionRequest* request);

@@ -1,32 +1,35 @@
 #include "engine/game/MissionResult.h"
 #include "mission/Mission.h"
-#include "mission/RankRecord.h"
+#include "mission/data/MissionList.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 
-// The smallest missions that let the game run until the mission subsystem
-// arrives: every request yields one definition that always starts.
+// Until the mission build arrives, a request loads its mission file (or the
+// fallback) and always starts; a file that does not load still flies empty.
 namespace {
-MissionDefinition gPreparedMission;
+MissionDefinition* gPreparedMission = nullptr;
 }
 
 MissionDefinition* PrepareMission(MissionRequest* request) {
-  gPreparedMission.randomSeed = GetTickCount();
-  gPreparedMission.missionIndex = request ? request->missionIndex : 0;
-  return &gPreparedMission;
+  delete gPreparedMission;
+  MissionListEntry* entry = request ? gMissionList.FindById(request->missionIndex) : nullptr;
+  gPreparedMission = MissionDefinition::Load(entry ? entry->path.c_str()
+                                                   : "lists\\missions\\pontons.txt");
+  if (!gPreparedMission) {
+    gPreparedMission = new MissionDefinition;
+    gPreparedMission->loadTicks = GetTickCount();
+  }
+  return gPreparedMission;
 }
 
 int StartMission(MissionRequest, MissionDefinition* mission) {
   if (!mission) return 0;
-  SRand(mission->randomSeed);
+  SRand(mission->loadTicks);
   return 1;
 }
 
 void SetMissionSeed(MissionDefinition* mission, uint32_t seed) {
-  if (mission) mission->randomSeed = seed;
+  if (mission) mission->loadTicks = seed;
 }
 
 MissionResult BuildMissionResult() { return MissionResult{}; }
-
-int RankRecord::PickWeather() const { return Rand() % 6; }
-int RankRecord::PickTimeOfDay() const { return Rand() % 4; }
