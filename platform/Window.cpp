@@ -101,6 +101,12 @@ struct SdlThreadData {
   ~SdlThreadData() { SDL_TLSCleanup(); }
 };
 
+void SetEventsUp(bool up) {
+  PlatformState& p = Platform();
+  std::lock_guard<std::mutex> lock(p.wakeMutex);
+  p.eventsUp = up;
+}
+
 void PlatformMain(Thread& self, CreateRequest* req) {
   PlatformState& p = Platform();
   SdlThreadData threadData;
@@ -113,9 +119,11 @@ void PlatformMain(Thread& self, CreateRequest* req) {
   PlatformWakeEvent();
   // A wake left from an earlier window went with SDL's queue.
   p.wakePending.store(false);
+  SetEventsUp(true);
   SDL_Window* window = CreateSdlWindow(*req);
   if (!window) {
     PlatformLog(SDL_GetError());
+    SetEventsUp(false);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     req->result.set_value(nullptr);
     return;
@@ -154,6 +162,7 @@ void PlatformMain(Thread& self, CreateRequest* req) {
   }
   RunTasks();
   DestroySdlWindow(window);
+  SetEventsUp(false);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   {
     std::lock_guard<std::mutex> lock(p.syncMutex);
@@ -194,7 +203,8 @@ uint32_t PlatformWakeEvent() {
 
 void WakePlatformThread() {
   PlatformState& p = Platform();
-  if (p.wakePending.exchange(true)) return;
+  std::lock_guard<std::mutex> lock(p.wakeMutex);
+  if (!p.eventsUp || p.wakePending.exchange(true)) return;
   SDL_Event e{};
   e.type = PlatformWakeEvent();
   e.user.code = 0;

@@ -36,6 +36,10 @@ struct PlatformState {
   std::deque<std::function<void()>> tasks;
   bool accepting = false;
   std::atomic<bool> wakePending{false};
+  // SDL's event queue is up: a push while the platform thread quits the
+  // events subsystem could wait forever on a mutex SDL destroys.
+  std::mutex wakeMutex;
+  bool eventsUp = false;
 
   // Injected-event barrier.
   std::mutex syncMutex;
