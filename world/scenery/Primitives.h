@@ -52,3 +52,7 @@ class PrimitiveLibrary {
 };
 
 extern PrimitiveLibrary gPrimitives;
+
+// Builds the special objects of the layers above ("ship", "smoke"); null
+// until bound, which leaves such primitives plain.
+extern WorldObject* (*gMakeSpecialObject)(const BspScript& script);

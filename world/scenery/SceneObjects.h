@@ -24,6 +24,7 @@ class WindSock : public WorldObject {
   float time = 0.0f;
   float amplitude = 0.1f;
   float frequency = 1.0f;
+  double downwind = 0.0;  // heading the wind last blew the sock to
 };
 
 // A component of -999 in both orientations is left alone.
