@@ -104,6 +104,15 @@ ClipVertex* FetchMorphedVertex(int x, int z, double h, const ClipVertex* a, cons
   return v;
 }
 
+// Whether the pool holds the vertices a split at (x0, z0) of half size h
+// would add. With one record per post it always does; never overrun it.
+bool SplitFits(int x0, int z0, int h) {
+  const int at[5][2] = {{h, 0}, {2 * h, h}, {h, 2 * h}, {0, h}, {h, h}};
+  int fresh = 0;
+  for (const auto& p : at) fresh += !Cached(BucketOf(x0 + p[0], z0 + p[1]), x0 + p[0], z0 + p[1]);
+  return gLod.poolUsed + fresh <= kLandscapeVertexPool;
+}
+
 double PlaneValue(const Plane& p, double x, double z, double h) {
   return p.nx * x + p.nz * z + p.nh * h + p.d;
 }
@@ -239,9 +248,8 @@ void DrawLandscapeNode(int n, int x0, int z0, int s, ClipVertex* c0, ClipVertex*
   }
   const double dist = BoxValue(gLod.eye, x0, z0, s, lo, hi, true);
   const double range = node.lodWeight * s * gLod.factor;
-  // A full pool could only come from a broken cache; never overrun it.
-  if (dist < range && s != 1 && gLod.poolUsed + 5 <= kLandscapeVertexPool) {
-    const int h = s / 2;
+  const int h = s / 2;
+  if (dist < range && s != 1 && SplitFits(x0, z0, h)) {
     ClipVertex* m01 = FetchMorphedVertex(x0 + h, z0, PostHeight(x0 + h, z0), c0, c1, range);
     ClipVertex* m12 =
         FetchMorphedVertex(x0 + s, z0 + h, PostHeight(x0 + s, z0 + h), c1, c2, range);
