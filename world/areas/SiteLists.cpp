@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/core/Log.h"
 #include "engine/files/VFile.h"
+#include "platform/AsciiCase.h"
 #include "platform/Random.h"
 
 SiteLists gSiteLists;
@@ -88,7 +88,7 @@ void SiteLists::Clear() {
 
 SiteList* SiteLists::Find(const char* name) const {
   for (SiteList* l = first; l; l = l->next)
-    if (strcasecmp(l->name, name) == 0) return l;
+    if (EqualNoCase(l->name, name)) return l;
   return nullptr;
 }
 
