@@ -38,6 +38,7 @@
 #include "world/collision/CollisionSystem.h"
 #include "world/objects/ObjectGrid.h"
 #include "world/objects/StandInObjects.h"
+#include "world/landscape/LandscapeHooks.h"
 #include "world/terrain/Landscape.h"
 
 uint32_t gSpeechLoadingTimeMs = 0;
@@ -121,9 +122,6 @@ void RecordFlightScene(double t) {
   SetFrameSunLight(&gFlightSun, 1, 0xFFF0D0, 0.8, &sunDirection);
   SetFrameAmbientLight(&gFlightAmbient, 1, 0x606878, 0.5);
 
-  Vec3 origin{0, 0, 0};
-  Angles still{0, 0, 0};
-  if (gStandInGround) QueueMesh(gStandInGround, &origin, &still, 1.0, 0);
   if (gObjectGrid) gObjectGrid->Render(eye);
 
   double ground = TerrainHeight(gPadX, gPadZ);
@@ -181,6 +179,11 @@ int InitSimulation(WindowHandle, const char*, int) {
   Log(line);
   SetTexturePath("textures\\", 0);
   CreateMessageFonts();
+  if (!InitLandscapeDrawing()) {
+    Log("couldn\xB4t init landscape engine");
+    return 0;
+  }
+  Log("Landscape engine inited");
 
   gSystemMap = CreateInputMap(1);
   BindButton(gSystemMap, kLeaveMission, "Leave mission", 0, 0, VK_ESCAPE);
