@@ -30,6 +30,7 @@
 #include "engine/window/Display.h"
 #include "engine/window/MessageDraw.h"
 #include "mission/StandInGround.h"
+#include "mission/data/MissionTables.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "world/areas/Area.h"
@@ -188,6 +189,7 @@ int InitSimulation(WindowHandle, const char*, int) {
   gSystemMap = CreateInputMap(1);
   BindButton(gSystemMap, kLeaveMission, "Leave mission", 0, 0, VK_ESCAPE);
   BindButton(gSystemMap, kRepeatBriefing, "Repeat briefing", 0, 0, 'B');
+  if (!LoadInjuryAndRankTables(gLanguageIndex)) return 0;
   delete gAreaServer;
   gSiteLists.Clear();
   gAreaServer = new AreaServer();
@@ -197,6 +199,7 @@ int InitSimulation(WindowHandle, const char*, int) {
   }
   std::snprintf(line, sizeof line, "%d areas loaded", gAreaServer->count);
   Log(line);
+  if (!LoadHumanModelsAndMissionList(gLanguageIndex)) return 0;
   if (!InitCollisionSystem()) {
     Log("Could`nt init collision system");
     return 0;
