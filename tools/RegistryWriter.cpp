@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-bool WriteInstallRecord(const std::string& registryFile, const std::string& targetDir) {
+bool WriteInstallRecord(const std::string& registryFile, const std::string& targetDir,
+                        const std::string& program) {
   std::error_code ec;
   std::filesystem::path file(registryFile);
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
@@ -25,6 +26,7 @@ bool WriteInstallRecord(const std::string& registryFile, const std::string& targ
            "Paths\\KVL2.exe]\n"
            "Path="
         << dir << "\n";
+    if (!program.empty()) out << "Program=" << program << "\n";
     out.flush();
     if (!out) return false;
   }

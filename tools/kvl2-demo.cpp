@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/FileSwap.h"
 #include "platform/Registry.h"
 #include "tools/DemoInstall.h"
 #include "tools/RegistryWriter.h"
@@ -59,7 +60,11 @@ int main(int argc, char** argv) {
   if (registerIt) {
     std::string dir = std::filesystem::absolute(folder).lexically_normal().string();
     std::string reg = RegistryFilePath();
-    if (reg.empty() || !WriteInstallRecord(reg, dir)) {
+    // The game binary is built beside this tool.
+    std::string self = ExecutablePath();
+    std::string program =
+        self.empty() ? std::string() : (std::filesystem::path(self).parent_path() / "kvl2").string();
+    if (reg.empty() || !WriteInstallRecord(reg, dir, program)) {
       std::fprintf(stderr, "kvl2-demo: cannot write the installation record %s\n", reg.c_str());
       return 1;
     }
