@@ -1,6 +1,7 @@
 #include "engine/game/MissionResult.h"
 #include "mission/Mission.h"
 #include "mission/data/MissionList.h"
+#include "mission/StandInWeather.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 
@@ -22,9 +23,10 @@ MissionDefinition* PrepareMission(MissionRequest* request) {
   return gPreparedMission;
 }
 
-int StartMission(MissionRequest, MissionDefinition* mission) {
+int StartMission(MissionRequest request, MissionDefinition* mission) {
   if (!mission) return 0;
   SRand(mission->loadTicks);
+  StartStandInWeather(request);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include "tools/DemoFiles.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoMeshes.h"
+#include "tools/DemoSky.h"
 #include "tools/DemoMissions.h"
 #include "tools/DemoSounds.h"
 #include "tools/DemoTerrain.h"
@@ -65,6 +66,7 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoSounds(dirName, error)) return false;
   if (!GenerateDemoFonts(dirName, error)) return false;
   if (!GenerateDemoMeshes(dirName, error)) return false;
+  if (!GenerateDemoSky(dirName, error)) return false;
   if (!GenerateDemoMissions(dirName, error)) return false;
   if (!GenerateDemoTerrain(dirName, error)) return false;
   if (!GenerateDemoAreas(dirName, error)) return false;

@@ -175,23 +175,24 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
   EXPECT_GT(count(10, 10, 200, 50, 255, 255, 255, 55), 20) << "frame counter";
   // The 3D view of the stand-in flight (RecordFlightScene in
   // mission/Simulation.cpp): the camera circles the demo island's drop-off
-  // pad 30 m above the ground, slowly enough that these bands hold for the
-  // first seconds of the flight. The sky is the render side's clear colour
-  // (0x9DB8D0) above the hill crest, the lit hillside is olive, the pad grey.
-  EXPECT_GE(count(150, 2, 450, 14, 152, 184, 208, 12), 3000) << "sky";
-  EXPECT_GE(count(20, 80, 300, 160, 80, 72, 40, 20), 15000) << "hillside";
-  EXPECT_GE(count(20, 400, 250, 470, 104, 100, 92, 12), 12000) << "pad";
-  // The objects from the grid: the red and white helicopter body in the
-  // middle of the pad, and the blue cubes of the group up on the hillside.
+  // pad 30 m above the ground at first, slowly enough that these bands hold
+  // for the first seconds of the flight, under the evening's clear weather.
+  // Above the hill crest the heaven dome's blue, the hillside brown in the
+  // evening light, the pad a warm grey.
+  EXPECT_GE(count(150, 2, 450, 14, 88, 124, 180, 12), 3000) << "sky";
+  EXPECT_GE(count(20, 160, 300, 240, 88, 68, 32, 12), 15000) << "hillside";
+  EXPECT_GE(count(20, 400, 250, 470, 120, 96, 80, 12), 12000) << "pad";
+  // The objects from the grid: the red and white helicopter body on the
+  // near side of the pad, and the blue cubes of the group up on the hillside.
   auto where = [&](int x0, int y0, int x1, int y1, auto test) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) n += test(pixel(x, y)) ? 1 : 0;
     return n;
   };
-  EXPECT_GE(where(260, 320, 400, 430, [](auto c) { return c[0] > 150 && c[1] < 80; }), 60)
+  EXPECT_GE(where(260, 400, 400, 480, [](auto c) { return c[0] > 150 && c[1] < 80; }), 60)
       << "helicopter body on the pad";
-  EXPECT_GE(where(150, 80, 600, 160, [](auto c) { return c[2] > c[0] + 40 && c[1] < 120; }), 30)
+  EXPECT_GE(where(300, 170, 520, 220, [](auto c) { return c[2] > c[0] + 40 && c[1] < 120; }), 30)
       << "cubes on the hillside";
 
   std::string cfg = ReadTestFile(install_ + "/dat/kvl2.cfg");
