@@ -152,6 +152,7 @@ TextureRecord* GetTileTexture(int32_t image) {
   TextureRecord* texture = s.texture;
   if (!texture || !texture->cls) return texture;
   FlushTexture(texture);
+  ++t.uploads;
 
   uint8_t bytes[kTileImageBytes];
   if (fseeko(gTileSet.file, off_t(gTileSet.imageOffset + kTileImageBytes * uint64_t(image)),

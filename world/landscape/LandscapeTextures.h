@@ -28,6 +28,7 @@ struct LandscapeTextureState {
   // The drawing's one-entry memo in front of the cache.
   int32_t lastImage = -1;
   TextureRecord* lastTexture = nullptr;
+  int32_t uploads = 0;  // images read into slots so far
   bool badImageLogged = false;
   bool shortReadLogged = false;
 };
