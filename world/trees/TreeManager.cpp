@@ -139,16 +139,15 @@ int TreeManager::LoadTreeTypes(const char* path) {
     vgetword(word, sizeof word, f);
     if (!word[0] && veof(f)) break;
     if (strcasecmp(word, "tree") != 0) continue;
-    char name[kWordBytes], texture[kWordBytes], line[kLineBytes];
-    vgetword(name, sizeof name, f);
-    vgetword(texture, sizeof texture, f);
+    // The rest of the "tree" line holds the name and the texture.
+    char name[kWordBytes] = {}, texture[kWordBytes] = {}, line[kLineBytes] = {};
+    vgets(line, sizeof line, f);
+    std::sscanf(line, "%127s %127s", name, texture);
     if (std::strlen(name) >= size_t(kTreeNameBytes) || !name[0]) {
       Logf("tree name too long or missing: %s", name);
       ok = 0;
       break;
     }
-    // The rest of the "tree" line.
-    if (!std::strchr(texture, '\n')) vgets(line, sizeof line, f);
     TextureRecord* tex = LoadTexture(texture);
     if (!tex) {
       Logf("missing texture %s", texture);
