@@ -112,7 +112,9 @@ TEST_F(StartupEndToEnd, StartsAndEndsOnTermination) {
   std::string log = InstallLog();
   EXPECT_EQ(log.rfind("Log created....\ndat\\language.ini\nEnglish language version\n", 0), 0u)
       << log;
-  const char* order[] = {"kvl2.dat datafile assigned", "DoneLoadingModels", " sounds loaded",
+  const char* order[] = {"kvl2.dat datafile assigned", "\n4 injury types loaded\n",
+                         "\n3 ranks loaded\n", "\nHuman models loaded\n",
+                         "\n12 missionsgroups loaded\n", "DoneLoadingModels", " sounds loaded",
                          "speech samples from list", "Intromovie could\xB4t be loaded... skipping",
                          "SIMULATION started", "Loaded ", "SIMULATION ended\n",
                          "Time in simloop:\t "};
