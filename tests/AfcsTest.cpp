@@ -12,11 +12,15 @@ TEST(Afcs, HoverHoldHeightAndBeeps) {
   FlightHarness h(Scenario("ground flat 100\n"));
   const struct {
     double altitude, height;
-  } cases[] = {{140.0, 15.24}, {101.0, -1.6}, {110.0, 7.4}};
+  } cases[] = {{140.0, 15.24}, {101.0, 0.0}, {110.0, 7.4}};  // never below the ground
   for (const auto& c : cases) {
     Afcs::EngageHoverHold(0.0, 0.0, c.altitude);
     EXPECT_NEAR(gAfcs.hoverHeight, c.height, 1e-9) << c.altitude;
   }
+  // Engaged just above the ground, a beep down must not climb.
+  Afcs::EngageHoverHold(0.0, 0.0, 101.0);
+  Afcs::HoverBeepDown();
+  EXPECT_EQ(gAfcs.hoverHeight, 0.0);
   gAfcs.hoverHeight = 0.5;
   Afcs::HoverBeepDown();
   EXPECT_EQ(gAfcs.hoverHeight, 0.0);

@@ -7,7 +7,8 @@
 
 // A field added to either state must be visited below.
 static_assert(sizeof(FlightModelState) == 11416, "visit the new flight-model state field");
-static_assert(sizeof(AfcsState) == 17 * sizeof(double), "visit the new AFCS state field");
+// Eighteen doubles, then the heading-hold flag (not a value that can go bad).
+static_assert(sizeof(AfcsState) == 19 * sizeof(double), "visit the new AFCS state field");
 
 namespace {
 
@@ -170,7 +171,8 @@ void VisitFlightState(const FlightModelState& s, const FlightValueVisitor& visit
               {"afcs.directorForwardSpeed", a.directorForwardSpeed},
               {"afcs.directorLateralSpeed", a.directorLateralSpeed},
               {"afcs.hoverHeight", a.hoverHeight},
-              {"afcs.arcadeAltitudeReference", a.arcadeAltitudeReference}};
+              {"afcs.arcadeAltitudeReference", a.arcadeAltitudeReference},
+              {"afcs.yawIntegral", a.yawIntegral}};
   for (const auto& f : afcs) v(f.name, f.value);
 }
 

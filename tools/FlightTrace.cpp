@@ -1,5 +1,10 @@
 #include "tools/FlightTrace.h"
 
+#include <cstdlib>
+
+#include "heli/flight/Airfoil.h"
+#include "tools/AirfoilTableWriter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -319,8 +324,27 @@ bool LoadTraceScenario(const std::string& hostPath, TraceScenario* out, std::str
   return true;
 }
 
+namespace {
+
+// The demo installation's blade-section table, read as the game reads the
+// file, so the realistic rotor flies on the same numbers.
+void LoadGeneratedAirfoilTable() {
+  const std::string text = BuildAirfoilTableText();
+  const char* p = text.c_str();
+  float* blocks[] = {gAirfoilTable.lift, gAirfoilTable.drag, gAirfoilTable.third};
+  for (float* block : blocks)
+    for (int i = 0; i < kAirfoilEntries; ++i) {
+      char* end = nullptr;
+      block[i] = std::strtof(p, &end);
+      p = end;
+    }
+}
+
+}  // namespace
+
 FlightTraceRun::FlightTraceRun(const TraceScenario& scenario) : scenario_(scenario) {
   BindStubWorld(scenario.world);
+  LoadGeneratedAirfoilTable();
   InputMap* map = gFlightModel.inputMap;
   gFlightModel = InitialFlightModelState();
   gFlightModel.inputMap = map;

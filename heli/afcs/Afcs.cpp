@@ -50,7 +50,9 @@ void EngageAltitudeHold(double altitude, double speed) {
 
 void EngageHoverHold(double x, double y, double z) {
   const double height = z + gFlightWorld.terrainHeight(y, x) - kHoverHeightOffset;
-  gAfcs.hoverHeight = std::min(height, kMaxHoverHeight);
+  // Low over water the height can come out below 0; a beep down would then
+  // climb.
+  gAfcs.hoverHeight = std::clamp(height, 0.0, kMaxHoverHeight);
   gAfcs.bankCommand = 0.0;
   gAfcs.pitchCommand = 0.0;
   gAfcs.directorForwardSpeed = 0.0;

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 
-// The automatic flight control's references and holds that the flight model
-// sets and engages, and the arcade modes' altitude-holding collective. Angles
-// in radians, lengths in metres, speeds in m/s. The attitude, speed and
-// height control laws of the realistic mode come with its control mixing.
+// The automatic flight control: references and holds that the flight model
+// sets and engages, the control laws of the realistic mode, and the arcade
+// modes' altitude-holding collective. Angles in radians, lengths in metres,
+// speeds in m/s.
 
 struct AfcsState {
   double rollReference, rollIntegral;
@@ -18,6 +18,8 @@ struct AfcsState {
   double directorForwardSpeed, directorLateralSpeed;
   double hoverHeight;  // above the terrain
   double arcadeAltitudeReference;
+  double yawIntegral;
+  bool headingHold;  // the previous yaw step held the heading
 };
 
 extern AfcsState gAfcs;
@@ -44,6 +46,26 @@ void NextWaypoint();
 void PreviousWaypoint();
 // Action ids 29 forward, 30 back, 31 left, 32 right.
 void SlewFlightDirector(int actionId, double dt);
+
+// The attitude references move with the sticks toward the commanded bank
+// and pitch.
+void SlewRollReference(double lateralStick, double dt);
+void SlewPitchReference(double longitudinalStick, double dt);
+// Blade-pitch commands of the attitude holds, within +-10 degrees (rad).
+double RollChannel(double roll);
+double PitchChannel(double pitch, double dt);
+// Tail-rotor command: heading hold at 40 knots or less (or in hover hold),
+// turn coordination above; unbounded (the caller limits it).
+double YawChannel(double heading, double yawRate, double dt, double pedal, double airspeedKnots,
+                  double sideslip, double roll, bool hoverHold);
+// Every step of the hover hold: the speed targets from the flight director
+// and the altitude reference from the hover height.
+void CaptureHoverHeight(double x, double y);
+// Collective command in [-1, 1] toward the altitude reference.
+double CollectiveChannel(double altitude, double verticalSpeed, double airspeed, double dt);
+// Virtual sticks of the speed holds, within +-0.25.
+double LongitudinalChannel(double speed, double acceleration, double dt, double pitchRate);
+double LateralChannel(double speed, double acceleration, double dt);
 
 // The arcade reference climbs with the collective, 10 m/s at full input;
 // with weight on the wheels it stays at least altitude - 1.

@@ -10,6 +10,8 @@ namespace {
 Vec3 ToWorld(Vec3 p) { return {p.y, -p.z, p.x}; }
 Vec3 FromWorld(Vec3 w) { return {w.z, w.x, -w.y}; }
 
+constexpr double kMinGroundEffectHeight = 0.01;  // m
+
 }  // namespace
 
 namespace FlightModel {
@@ -55,9 +57,12 @@ double GroundEffect() {
   s.filteredHeight = k5 * (h < dObject ? h : dObject) + (1.0 - k5) * s.filteredHeight;
 
   const double R = s.model.rotor.radius;
+  // A crashed hub reaches the ground or the object: keep the divisions finite.
+  const double hk = h > kMinGroundEffectHeight ? h : kMinGroundEffectHeight;
+  const double dk = dObject > kMinGroundEffectHeight ? dObject : kMinGroundEffectHeight;
   double k, c;
   if (h <= dObject || !found) {
-    k = 1.0 / ((R / h) * (R / h) + 1.0);
+    k = 1.0 / ((R / hk) * (R / hk) + 1.0);
     Vec3 n;
     gFlightWorld.terrainNormal(H.y, H.x, &n);
     const Vec3 nf = FromWorld(n);
@@ -65,7 +70,7 @@ double GroundEffect() {
     const double length = VecLength(nf);
     c = length > 0.0 ? VecDot(nf, s.N) / length : 1.0;
   } else {
-    k = 1.0 / ((R / dObject) * (R / dObject) + 1.0);
+    k = 1.0 / ((R / dk) * (R / dk) + 1.0);
     c = VecDot(FromWorld(hit.normal), s.N);
   }
   const double V = std::pow(10.0, -10.0 * (c * c - 1.0) * (c * c - 1.0));

@@ -227,6 +227,12 @@ void UpdateEngines();
 void UpdateTorque();
 void RunGovernor();
 double GroundEffect();
+// The main rotor's induced velocity from its summed thrust (N) and the air
+// velocity in body axes; no thrust lets the stored value decay to 0.
+void UpdateInducedVelocity(double thrust, double u, double v, double w);
+// Overspeed: vibration above 1.1 of nominal, the rotor lost above 1.35 with
+// crashes on.
+void CheckRotorOverspeed();
 int HandleCollisions();
 void IntegrateVelocity();
 void IntegratePose();

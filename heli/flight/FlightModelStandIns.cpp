@@ -10,12 +10,6 @@ void UpdateDeckLock() {}
 void ApplyDeckLock() {}
 void ApplyGearContact() {}
 
-// The realistic mode's control mixing: for now only the rotor governor, so
-// the engines follow the rotor speed.
-void MixControls() { RunGovernor(); }
-
-void ApplyMainRotor() {}
-void ApplyTailRotor() {}
 void ApplyRopeTension() {}
 
 }  // namespace FlightModel
