@@ -48,6 +48,9 @@ class LandscapeDrawTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(render_.ok, 1);
     OpenLog("test.log", "start");
+    // Loaded before the slots, as the detail list is at start-up: batches
+    // flush newest texture first, so overlays land on the base images.
+    white_ = CheckerTexture("WHITE", 32, 0xFFFFFF, 0xFFFFFF);
     ASSERT_EQ(InitLandscapeEngine(), 1);
     ASSERT_EQ(InitTextureSlots(), nullptr) << gRenderErrorText;
     SetFullViewport();
@@ -104,6 +107,7 @@ class LandscapeDrawTest : public ::testing::Test {
 
   ScopedTempDir dir_;
   ScopedRenderer render_{kW, kH};
+  TextureRecord* white_ = nullptr;
 };
 
 // Low: 60 m above the hills looking down the slope; grazing: 15 m up,
@@ -257,6 +261,40 @@ TEST_F(LandscapeDrawTest, SlotsEvictTheOldestAfterTheLastEviction) {
   SyncLandscapeData();
   for (const TileTextureSlot& s : t.slots) EXPECT_EQ(s.image, -1);
   EXPECT_EQ(t.frame, 0);
+}
+
+// A white detail texture on the cell under a camera looking straight down:
+// the pixel below shows which texture and colour the cell was drawn with.
+TEST_F(LandscapeDrawTest, DetailCellsOverlayOrReplaceTheBase) {
+  TextureRecord* white = white_;
+  ASSERT_NE(white, nullptr);
+  SetTerrainFactor(1.0);
+  const double cx = 64.0 * 40 + 32.0, cz = 64.0 * 20 + 32.0;  // cell (40, 20) of tile (0, 0)
+  auto centre = [&](TextureRecord* detail, uint8_t flags) {
+    SetTileCellSpot(cx, cz, detail, flags);
+    GoldenImage img = Frame(cx, -(HillMetres(cx, cz) + 20.0), cz, 0.0, -M_PI_2 + 1e-6);
+    return img.rgb[size_t(kH / 2 * kW + kW / 2)];
+  };
+  struct Case {
+    bool detail;
+    uint8_t flags;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {true, 8, 0x999999},   // replaces the base, detail-only colour
+      {true, 13, 0x999999},  // turned and mirrored: still white
+      {true, 0, 0x777777},   // drawn over the base in the overlay colour
+  };
+  for (const Case& c : cases) {
+    uint32_t got = centre(c.detail ? white : nullptr, c.flags);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(int((got >> shift) & 255), int((c.expected >> shift) & 255), 6)
+          << std::hex << got << " flags " << int(c.flags);
+  }
+  // Flags 8 without a detail texture: the base image (a level-3 checker).
+  uint32_t base = centre(nullptr, 8);
+  EXPECT_NE(base, 0x999999u);
+  EXPECT_GT((base >> 16) & 255, (base & 255)) << std::hex << base;
 }
 
 TEST_F(LandscapeDrawTest, ImageBeyondTheSetReadsAsTheSeaAndLogsOnce) {
