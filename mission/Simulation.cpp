@@ -30,8 +30,6 @@
 #include "engine/window/Display.h"
 #include "engine/window/MessageDraw.h"
 #include "mission/StandInGround.h"
-#include "mission/StandInWeather.h"
-#include "mission/data/MissionTables.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "world/areas/Area.h"
@@ -40,7 +38,6 @@
 #include "world/collision/CollisionSystem.h"
 #include "world/objects/ObjectGrid.h"
 #include "world/objects/StandInObjects.h"
-#include "world/landscape/LandscapeHooks.h"
 #include "world/terrain/Landscape.h"
 
 uint32_t gSpeechLoadingTimeMs = 0;
@@ -94,16 +91,15 @@ void FollowCurrentArea() {
   // Activation drained the frame slots: no packet still holds the old mesh.
   delete gStandInGround;
   gStandInGround = BuildStandInGround(gPadX, gPadZ, 48);
-}
-
-void CreateStandInObjects() {
-  for (int n : {kStartArea, kCrossingArea}) {
-    Area* area = gAreaServer->FindArea(n);
-    Site* site = gSiteLists.RandomSite("dropoffsite", n);
-    if (!area || !site) continue;
-    PlaceStandInObjects(area->grid.get(), site->position.x, site->position.z);
+  // The objects stand on the ground, so they are placed once the area's
+  // tiles are in.
+  static bool placed[kMaxSiteAreas] = {};
+  if (gObjectGrid && gCurrentAreaNumber >= 0 && gCurrentAreaNumber < kMaxSiteAreas &&
+      !placed[gCurrentAreaNumber]) {
+    placed[gCurrentAreaNumber] = true;
+    PlaceStandInObjects(gObjectGrid, gPadX, gPadZ);
     // A second group on the hillside beyond the pad.
-    PlaceStandInObjects(area->grid.get(), site->position.x + 140.0, site->position.z + 10.0);
+    PlaceStandInObjects(gObjectGrid, gPadX + 140.0, gPadZ + 10.0);
   }
 }
 
@@ -112,22 +108,21 @@ void RecordFlightScene(double t) {
   int height = gDisplay ? gDisplay->Height() : 480;
   double orbit = 0.05 * t + 4.4;
   Vec3 eye{gPadX + 45.0 * std::sin(orbit), 0.0, gPadZ + 45.0 * std::cos(orbit)};
-  eye.y = TerrainHeight(eye.x, eye.z) - StandInFlightHeight(t);
+  eye.y = TerrainHeight(eye.x, eye.z) - 30.0;
   Vec3 target{gPadX, TerrainHeight(gPadX, gPadZ) - 14.0, gPadZ};
   double dx = target.x - eye.x, dz = target.z - eye.z;
   Angles look{std::atan2(dx, dz), -std::atan2(target.y - eye.y, std::sqrt(dx * dx + dz * dz)),
               0.0};
-  // Raised, so the sky shows above the hills.
-  look.pitch *= 0.6;
   // The render side clears to the sky colour: a viewport clears blue only.
-  QueueViewport(&eye, &look, 0, 0, width, height, 0, 0, width, height, 60.0, 0.175, 8000.0, 0, 0);
+  QueueViewport(&eye, &look, 0, 0, width, height, 0, 0, width, height, 60.0, 0.175, 2000.0, 0, 0);
   SetFrameFog(1, 500.0, 1900.0, kSkyColour);
   Vec3 sunDirection{0.4, 0.8, 0.3};
   SetFrameSunLight(&gFlightSun, 1, 0xFFF0D0, 0.8, &sunDirection);
   SetFrameAmbientLight(&gFlightAmbient, 1, 0x606878, 0.5);
-  // Overrides the settings above once a weather is set.
-  RecordStandInWeather(eye, look);
 
+  Vec3 origin{0, 0, 0};
+  Angles still{0, 0, 0};
+  if (gStandInGround) QueueMesh(gStandInGround, &origin, &still, 1.0, 0);
   if (gObjectGrid) gObjectGrid->Render(eye);
 
   double ground = TerrainHeight(gPadX, gPadZ);
@@ -185,17 +180,10 @@ int InitSimulation(WindowHandle, const char*, int) {
   Log(line);
   SetTexturePath("textures\\", 0);
   CreateMessageFonts();
-  if (!InitLandscapeDrawing()) {
-    Log("couldn\xB4t init landscape engine");
-    return 0;
-  }
-  Log("Landscape engine inited");
-  if (!InitStandInWeather()) return 0;
 
   gSystemMap = CreateInputMap(1);
   BindButton(gSystemMap, kLeaveMission, "Leave mission", 0, 0, VK_ESCAPE);
   BindButton(gSystemMap, kRepeatBriefing, "Repeat briefing", 0, 0, 'B');
-  if (!LoadInjuryAndRankTables(gLanguageIndex)) return 0;
   delete gAreaServer;
   gSiteLists.Clear();
   gAreaServer = new AreaServer();
@@ -205,7 +193,6 @@ int InitSimulation(WindowHandle, const char*, int) {
   }
   std::snprintf(line, sizeof line, "%d areas loaded", gAreaServer->count);
   Log(line);
-  if (!LoadHumanModelsAndMissionList(gLanguageIndex)) return 0;
   if (!InitCollisionSystem()) {
     Log("Could`nt init collision system");
     return 0;
@@ -231,7 +218,6 @@ int InitSimulation(WindowHandle, const char*, int) {
     Log(missingText);
     return 0;
   }
-  CreateStandInObjects();
   gAreaServer->SelectArea(kStartArea);
   FollowCurrentArea();
   InitTextDrawQueue();
