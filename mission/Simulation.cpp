@@ -30,6 +30,8 @@
 #include "engine/window/Display.h"
 #include "engine/window/MessageDraw.h"
 #include "mission/StandInGround.h"
+#include "mission/StandInWeather.h"
+#include "mission/data/MissionTables.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
 #include "world/areas/Area.h"
@@ -38,6 +40,7 @@
 #include "world/collision/CollisionSystem.h"
 #include "world/objects/ObjectGrid.h"
 #include "world/objects/StandInObjects.h"
+#include "world/landscape/LandscapeHooks.h"
 #include "world/terrain/Landscape.h"
 
 uint32_t gSpeechLoadingTimeMs = 0;
@@ -108,21 +111,22 @@ void RecordFlightScene(double t) {
   int height = gDisplay ? gDisplay->Height() : 480;
   double orbit = 0.05 * t + 4.4;
   Vec3 eye{gPadX + 45.0 * std::sin(orbit), 0.0, gPadZ + 45.0 * std::cos(orbit)};
-  eye.y = TerrainHeight(eye.x, eye.z) - 30.0;
+  eye.y = TerrainHeight(eye.x, eye.z) - StandInFlightHeight(t);
   Vec3 target{gPadX, TerrainHeight(gPadX, gPadZ) - 14.0, gPadZ};
   double dx = target.x - eye.x, dz = target.z - eye.z;
   Angles look{std::atan2(dx, dz), -std::atan2(target.y - eye.y, std::sqrt(dx * dx + dz * dz)),
               0.0};
+  // Raised, so the sky shows above the hills.
+  look.pitch *= 0.6;
   // The render side clears to the sky colour: a viewport clears blue only.
-  QueueViewport(&eye, &look, 0, 0, width, height, 0, 0, width, height, 60.0, 0.175, 2000.0, 0, 0);
+  QueueViewport(&eye, &look, 0, 0, width, height, 0, 0, width, height, 60.0, 0.175, 8000.0, 0, 0);
   SetFrameFog(1, 500.0, 1900.0, kSkyColour);
   Vec3 sunDirection{0.4, 0.8, 0.3};
   SetFrameSunLight(&gFlightSun, 1, 0xFFF0D0, 0.8, &sunDirection);
   SetFrameAmbientLight(&gFlightAmbient, 1, 0x606878, 0.5);
+  // Overrides the settings above once a weather is set.
+  RecordStandInWeather(eye, look);
 
-  Vec3 origin{0, 0, 0};
-  Angles still{0, 0, 0};
-  if (gStandInGround) QueueMesh(gStandInGround, &origin, &still, 1.0, 0);
   if (gObjectGrid) gObjectGrid->Render(eye);
 
   double ground = TerrainHeight(gPadX, gPadZ);
@@ -180,10 +184,17 @@ int InitSimulation(WindowHandle, const char*, int) {
   Log(line);
   SetTexturePath("textures\\", 0);
   CreateMessageFonts();
+  if (!InitLandscapeDrawing()) {
+    Log("couldn\xB4t init landscape engine");
+    return 0;
+  }
+  Log("Landscape engine inited");
+  if (!InitStandInWeather()) return 0;
 
   gSystemMap = CreateInputMap(1);
   BindButton(gSystemMap, kLeaveMission, "Leave mission", 0, 0, VK_ESCAPE);
   BindButton(gSystemMap, kRepeatBriefing, "Repeat briefing", 0, 0, 'B');
+  if (!LoadInjuryAndRankTables(gLanguageIndex)) return 0;
   delete gAreaServer;
   gSiteLists.Clear();
   gAreaServer = new AreaServer();
@@ -193,6 +204,7 @@ int InitSimulation(WindowHandle, const char*, int) {
   }
   std::snprintf(line, sizeof line, "%d areas loaded", gAreaServer->count);
   Log(line);
+  if (!LoadHumanModelsAndMissionList(gLanguageIndex)) return 0;
   if (!InitCollisionSystem()) {
     Log("Could`nt init collision system");
     return 0;
