@@ -199,6 +199,7 @@ TEST_F(Updater, NotInstalledTouchesNothing) {
       {"a file for a folder", [&] { WriteRecord(program_); }},
       {"no game program", [&] { WriteRecord(install_ + "/", (root_ + "/none").c_str()); }},
       {"a relative game program", [&] { WriteRecord(install_ + "/", "install/kvl2"); }},
+      {"the table for the game program", [&] { WriteRecord(install_ + "/", table_.c_str()); }},
       {"no dat folder", [&] {
          fs::rename(install_ + "/dat", root_ + "/dat-away");
        }},

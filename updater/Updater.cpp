@@ -118,6 +118,8 @@ bool FindInstallation(Installation& inst) {
     return false;
   std::string table;
   if (!ResolveGamePath(Join(folder, kTableTarget), PathSource::Code, table)) return false;
+  // One file for both would end up holding the table alone.
+  if (fs::equivalent(program, table, ec)) return false;
   inst = {folder, program, table};
   return true;
 }
