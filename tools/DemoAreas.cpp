@@ -73,6 +73,22 @@ std::string BuildSites(const DemoAreaDesc& area) {
   const DemoPad& dropoff = kDemoPads[2];
   text += At("accident", Place(area, DemoPadX(dropoff) + 32.0, DemoPadZ(dropoff)));
   text += At("accident", Place(area, DemoPadX(kDemoPads[0]) + 32.0, DemoPadZ(kDemoPads[0])));
+  // The missions' sites: on land beside the pads, and on open sea five posts
+  // beyond the coast west of the drop-off pad; the free flight starts over
+  // the free-flight area (0).
+  text += At("landsite", Place(area, DemoPadX(dropoff) + 32.0, DemoPadZ(dropoff)));
+  text += At("landsite", Place(area, DemoPadX(kDemoPads[0]) + 32.0, DemoPadZ(kDemoPads[0])));
+  static const std::vector<float> heights = BuildDemoHeights();
+  for (int gx = dropoff.gx, run = 0; gx > 0; --gx) {
+    run = heights[size_t(321 * dropoff.gz + gx)] <= 0.0f ? run + 1 : 0;
+    if (run < 5) continue;
+    double x = kDemoGridOrigin + 64.0 * gx, z = DemoPadZ(dropoff);
+    text += At("seasite", Place(area, x, z));
+    text += At("seasite", Place(area, x, z + 128.0));
+    text += At("platformsite", Place(area, x - 64.0, z + 64.0));
+    break;
+  }
+  if (&area == &kDemoAreas[0]) text += At("freeflight", Place(area, DemoPadX(dropoff), DemoPadZ(dropoff)));
   return text;
 }
 
