@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprites.h"
 #include "engine/render/View.h"
 #include "tests/GoldenImage.h"
 #include "tests/RendererTestSupport.h"
@@ -130,6 +131,43 @@ TEST_F(SkyDrawTest, CloudsStayFixedToTheWorld) {
     EXPECT_GT(Differing(here, Frame({100 + period / 2, -200, 100}, look)), 100) << yaw;
     EXPECT_GT(Differing(here, Frame({100, -200, 100 + period / 2}, look)), 100) << yaw;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The flare's sprite count by the sun's distance from the screen centre.
+TEST(LensFlare, SpritesThinOutTowardsFourHundredPixels) {
+  ScopedRenderer render(1024, 768);
+  ASSERT_EQ(render.ok, 1);
+  SetFullViewport();
+  ASSERT_TRUE(SetProjection(60.0, 0.5, 8000.0));
+  SetRenderCamera(0, 0, 0, 0, 0, 0);
+  Sky sky{};
+  sky.Init();
+  // A point 3000 m ahead whose screen position lies off the centre by d.
+  auto pointAt = [](double d) {
+    double lo = 0, hi = 3000;
+    for (int i = 0; i < 100; ++i) {
+      double mid = 0.5 * (lo + hi);
+      double x = mid, y = 0, z = 3000;
+      ProjectPoint(&x, &y, &z);
+      (x - 512 < d ? lo : hi) = mid;
+    }
+    return Vec3{0.5 * (lo + hi), 0, 3000};
+  };
+  struct Case {
+    double offset;
+    int sprites;
+  } cases[] = {{0, 14}, {100, 11}, {393, 1}, {399.5, 1}, {400.5, 0}, {600, 0}};
+  for (const Case& c : cases) {
+    Vec3 p = pointAt(c.offset);
+    EXPECT_EQ(DrawLensFlareSprites(sky, &p, 500.0, 100000.0, 0, 0, 1024, 768, 1.0), c.sprites)
+        << c.offset;
+  }
+  Vec3 behind{0, 0, -3000};
+  EXPECT_EQ(DrawLensFlareSprites(sky, &behind, 500.0, 100000.0, 0, 0, 1024, 768, 1.0), 0);
 }
 
 }  // namespace
