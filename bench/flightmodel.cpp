@@ -1,6 +1,7 @@
 // One flight-model step on the stub world: the arcade hover with wind and
 // gusts over a slope (every module of modes 1 and 2 at work), the
-// realistic mode's step as it stands, and the direct mode.
+// realistic mode with the blade-element rotor (a gusty climb high up, and a
+// steady hover on the altitude hold), and the direct mode.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -38,6 +39,12 @@ void BM_FlightStepRealistic(benchmark::State& state) {
   StepScenario(state, "mode 3\nstart 2 1e4\nground sea\nweather 30 10 5 20 1000\n");
 }
 BENCHMARK(BM_FlightStepRealistic);
+
+void BM_FlightStepBladeElementHover(benchmark::State& state) {
+  StepScenario(state, "mode 3\nstart 2 500\nground flat 0\naltitude-hold 1\n"
+                      "weather 30 5 2 15 1013.25\n");
+}
+BENCHMARK(BM_FlightStepBladeElementHover);
 
 void BM_FlightStepDirect(benchmark::State& state) {
   StepScenario(state, "mode 0\nstart 1 100\nground flat 0\n");

@@ -23,8 +23,10 @@
 namespace {
 
 const std::string kDataDir = std::string(KVL2_TEST_DATA_DIR) + "/fmtrace/";
-const char* const kScenarios[] = {"hover", "coldstart", "freefall", "slopewind", "sealanding",
-                                  "direct"};
+const char* const kScenarios[] = {"hover",         "coldstart",    "freefall",   "slopewind",
+                                  "sealanding",    "direct",       "rhover",     "rground",
+                                  "rautorotation", "rforwardauto", "rgovernor",  "roverspeed",
+                                  "rhoverhold"};
 
 struct Csv {
   std::vector<std::string> header;
@@ -191,6 +193,73 @@ TEST(FmTrace, PhysicsAnchors) {
   {
     const Csv c = ParseCsv(Trace("direct"));
     for (size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(c.At(i, "fm_vz"), 0.0);
+  }
+}
+
+TEST(FmTrace, RealisticPhysicsAnchors) {
+  const double pi = 3.14159265;
+  // Hover induced velocity of momentum theory, sqrt(W / (2 rho A)).
+  auto inducedVelocity = [&](const Csv& c, size_t row) {
+    return std::sqrt(c.At(row, "mass") * 9.82 / (2.0 * c.At(row, "density") * pi * 36.0));
+  };
+  auto rotorPower = [](const Csv& c, size_t row) {
+    return (c.At(row, "engine1_torque_nm") + c.At(row, "engine2_torque_nm")) * 0.85 *
+           c.At(row, "rotor_rpm") * 3.14159265 / 30.0;
+  };
+  const Csv hover = ParseCsv(Trace("rhover"));
+  const size_t last = hover.rows.size() - 1;
+  {
+    for (size_t i = 300; i < hover.rows.size(); ++i) {
+      EXPECT_NEAR(hover.At(i, "fm_z"), 500.0, 0.5) << i;
+      EXPECT_NEAR(hover.At(i, "rotor_rpm"), 350.0, 1.0) << i;
+    }
+    // Figure of merit: the ideal power W vh over the power spent.
+    const double merit = hover.At(last, "mass") * 9.82 * inducedVelocity(hover, last) /
+                         rotorPower(hover, last);
+    EXPECT_GT(merit, 0.5);
+    EXPECT_LT(merit, 0.9);
+  }
+  {
+    const Csv ground = ParseCsv(Trace("rground"));
+    const size_t end = ground.rows.size() - 1;
+    EXPECT_NEAR(ground.At(end, "fm_z"), 5.0, 0.5);
+    EXPECT_LT(rotorPower(ground, end), 0.9 * rotorPower(hover, last)) << "ground effect";
+  }
+  double verticalSink = 0.0;
+  {
+    const Csv c = ParseCsv(Trace("rautorotation"));
+    const size_t end = c.rows.size() - 1;
+    EXPECT_LT(c.At(115, "rotor_rpm"), 0.85 * 350.0) << "no power: the rotor slows";
+    EXPECT_NEAR(c.At(end, "rotor_rpm"), 350.0, 35.0) << "the low collective holds it";
+    EXPECT_NEAR(c.At(end, "rotor_rpm"), c.At(end - 300, "rotor_rpm"), 10.0) << "steady";
+    verticalSink = -c.At(end, "fm_vz");
+    const double ratio = verticalSink / inducedVelocity(c, end);
+    EXPECT_GT(ratio, 1.3) << "vertical autorotation sinks at 1.5 to 2 vh";
+    EXPECT_LT(ratio, 2.2);
+  }
+  {
+    const Csv c = ParseCsv(Trace("rforwardauto"));
+    EXPECT_LT(-c.At(c.rows.size() - 1, "fm_vz"), 0.9 * verticalSink);
+  }
+  {
+    const Csv c = ParseCsv(Trace("rgovernor"));
+    EXPECT_LT(c.At(310, "rotor_rpm"), 348.0) << "the step draws the rotor down";
+    EXPECT_NEAR(c.At(c.rows.size() - 1, "rotor_rpm"), 350.0, 1.0) << "the governor recovers";
+  }
+  {
+    const Csv c = ParseCsv(Trace("roverspeed"));
+    double shake = 0.0;
+    for (size_t i = 0; i < c.rows.size(); ++i)
+      if (c.At(i, "rotor_rpm") > 1.35 * 350.0) shake = std::max(shake, std::fabs(c.At(i, "p")));
+    EXPECT_GT(shake, 0.1) << "overspeed vibration";
+  }
+  {
+    const Csv c = ParseCsv(Trace("rhoverhold"));
+    const size_t end = c.rows.size() - 1;
+    EXPECT_NEAR(c.At(899, "fm_z"), 10.0, 0.2) << "held";
+    EXPECT_NEAR(std::hypot(c.At(899, "fm_x"), c.At(899, "fm_y")), 0.0, 3.0) << "held in place";
+    EXPECT_NEAR(c.At(end, "fm_z"), 10.0 + 2.0 * 0.9144, 0.2) << "two beeps up";
+    EXPECT_EQ(c.At(end, "hover_hold"), 1.0);
   }
 }
 
