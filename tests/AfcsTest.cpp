@@ -84,3 +84,88 @@ TEST(Afcs, HoldEngagedIsEitherHold) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr double kDeg = 0.0174532925;
+
+TEST(AfcsLaws, AttitudeHoldsFirstStepAndLimits) {
+  gAfcs = AfcsState{};
+  Afcs::SetRollReference(0.1);
+  EXPECT_NEAR(Afcs::RollChannel(0.0), -0.055, 1e-12) << "-0.5 e - 0.05 integral";
+  for (int i = 0; i < 200; ++i) Afcs::RollChannel(-1.0);
+  EXPECT_EQ(gAfcs.rollIntegral, 10.0);
+  EXPECT_NEAR(Afcs::RollChannel(-1.0), -10.0 * kDeg, 1e-9);
+  Afcs::SetPitchReference(0.05);
+  EXPECT_NEAR(Afcs::PitchChannel(0.0, 0.1), 0.05 + 0.1 * 0.005, 1e-12);
+  for (int i = 0; i < 1000; ++i) Afcs::PitchChannel(-2.0, 0.1);
+  EXPECT_EQ(gAfcs.pitchIntegral, 0.5);
+  EXPECT_NEAR(Afcs::PitchChannel(-2.0, 0.1), 10.0 * kDeg, 1e-9);
+}
+
+TEST(AfcsLaws, YawHoldDragsTheReferenceAndSwitchesToTurnCoordination) {
+  gAfcs = AfcsState{};
+  gAfcs.headingHold = true;
+  gAfcs.headingReference = 0.0;
+  // Heading 10 degrees off: the reference is dragged to 5 degrees behind.
+  const double out = Afcs::YawChannel(10.0 * kDeg, 0.0, 1.0 / 30.0, 0.0, 20.0, 0.0, 0.0, false);
+  EXPECT_NEAR(gAfcs.headingReference, 5.0 * kDeg, 1e-9);
+  EXPECT_NEAR(out, -100.0 * 5.0 * kDeg - 5.0 * 5.0 * kDeg, 1e-9);
+  // 41 knots: turn coordination on the sideslip, limited to 1 degree.
+  gAfcs.yawIntegral = 0.0;
+  const double turn = Afcs::YawChannel(1.0, 0.0, 1.0 / 30.0, 0.0, 41.0, -0.5, 0.0, false);
+  EXPECT_NEAR(turn, -100.0 * kDeg - 5.0 * kDeg, 1e-9);
+  EXPECT_FALSE(gAfcs.headingHold);
+  // Back to 40 knots: the present heading becomes the reference.
+  Afcs::YawChannel(0.7, 0.0, 1.0 / 30.0, 0.0, 40.0, 0.0, 0.0, false);
+  EXPECT_EQ(gAfcs.headingReference, 0.7);
+  // The hover hold holds the heading at any speed.
+  Afcs::YawChannel(0.2, 0.0, 1.0 / 30.0, 0.0, 80.0, 0.0, 0.0, true);
+  EXPECT_TRUE(gAfcs.headingHold);
+}
+
+TEST(AfcsLaws, CollectiveGainsAreScheduledBySpeed) {
+  const struct {
+    double speed, kP, limit, kV;
+  } cases[] = {{10.0, 0.5, 1.0, -1.0}, {27.5, 0.3, 0.5, -0.6}, {50.0, 0.1, 0.0, -0.2}};
+  for (const auto& c : cases) {
+    gAfcs = AfcsState{};
+    gAfcs.altitudeReference = 100.0;
+    // Error 1 m for 10 s: the integral saturates at the limit.
+    double out = 0.0;
+    for (int i = 0; i < 300; ++i) out = Afcs::CollectiveChannel(99.0, 0.5, c.speed, 1.0 / 30.0);
+    EXPECT_NEAR(gAfcs.collectiveIntegral, c.limit, 1e-9) << c.speed;
+    EXPECT_NEAR(out, c.kV * 0.5 + c.kP * c.limit + c.kP * 1.0, 1e-9) << c.speed;
+  }
+  gAfcs.altitudeReference = 1000.0;
+  EXPECT_EQ(Afcs::CollectiveChannel(0.0, 0.0, 0.0, 1.0 / 30.0), 1.0) << "limited";
+}
+
+TEST(AfcsLaws, SpeedHoldsStayWithinAQuarterStick) {
+  gAfcs = AfcsState{};
+  gAfcs.forwardSpeedTarget = 10.0;
+  EXPECT_NEAR(Afcs::LongitudinalChannel(10.0, 0.5, 1.0 / 30.0, 0.0), 0.15, 1e-12);
+  EXPECT_EQ(Afcs::LongitudinalChannel(0.0, 0.0, 1.0 / 30.0, 0.0), -0.25);
+  gAfcs.lateralSpeedTarget = 0.2;
+  EXPECT_NEAR(Afcs::LateralChannel(0.0, 0.0, 1.0), 0.1 * 0.2 + 0.5 * 0.2, 1e-12);
+  EXPECT_EQ(Afcs::LateralChannel(-5.0, 0.0, 1.0 / 30.0), 0.25);
+}
+
+TEST(AfcsLaws, ReferencesSlewTowardTheCommands) {
+  gAfcs = AfcsState{};
+  gFlightModel.hoverHold = gFlightModel.altitudeHold = 0;
+  Afcs::SetBankCommand(0.3);
+  for (int i = 0; i < 30; ++i) Afcs::SlewRollReference(0.0, 1.0 / 30.0);
+  EXPECT_NEAR(gAfcs.rollReference, 6.0 * kDeg, 1e-6) << "6 degrees per second";
+  Afcs::SlewRollReference(-100.0, 1.0);
+  EXPECT_NEAR(gAfcs.rollReference, 60.0 * kDeg - 18.0 * kDeg, 1e-6)
+      << "limited to 60, then three times the rate back beyond 45";
+  gFlightModel.altitudeHold = 1;
+  Afcs::SetPitchCommand(0.0);
+  Afcs::SetPitchReference(0.0);
+  Afcs::SlewPitchReference(10.0, 1.0);
+  EXPECT_NEAR(gAfcs.pitchReference, 12.0 * kDeg - 2.5 * kDeg, 1e-6) << "a hold limits to 12";
+  gFlightModel.altitudeHold = 0;
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "heli/afcs/Afcs.h"
+#include "heli/flight/Airfoil.h"
 #include "heli/flight/FlightMath.h"
 #include "heli/flight/FlightModel.h"
 #include "tests/FlightModelTestSupport.h"
@@ -327,6 +328,56 @@ TEST(FlightMixing, HoverHoldStickOverrideKeepsTheExcess) {
   c.cyclicBank = 0.2;
   h.Step(c);
   EXPECT_LE(std::fabs(gFlightModel.lateralStick), 0.25) << "the hold's own stick";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FlightRotor, InducedDragIsAddedToTheTablesDragAsSpecified) {
+  // Kept as the model has it: the section table's drag already holds the
+  // induced part, and CL^2 / (pi AR) is added on top. With the table's drag
+  // at 0 the added term alone must brake a rotor in still air.
+  FlightHarness h(Scenario(Realistic("start 2 500\n")));
+  h.Step();
+  const AirfoilTable saved = gAirfoilTable;
+  for (float& d : gAirfoilTable.drag) d = 0.0f;
+  FlightModelState& s = gFlightModel;
+  s.velocity = s.airVelocity = kZeroVector;
+  s.p = s.q = s.r = 0.0;
+  s.inducedVelocity = s.vortexRing = s.turbulenceAmplitude = 0.0;
+  s.theta0 = 0.1;
+  s.thetaL = s.thetaF = 0.0;
+  s.rotorRpm = 350.0;
+  s.rotorBrake = 0;
+  const RotorData& rotor = s.model.rotor;
+  const double omega0 = -350.0 * kFmPi / 30.0;
+  double expected = 0.0;
+  for (int i = 0; i < kRotorStationCount; ++i) {
+    const double f = rotor.stationRadius[i];
+    const double r = rotor.radius * f;
+    const double angle = (0.1 + (1.0 - f) * rotor.rootTwist) * kDegreesPerRadian;
+    const double cl = AirfoilLift(static_cast<float>(angle));
+    const double drag = 0.5 * s.density * r * r * omega0 * omega0 * rotor.bladeArea * cl * cl /
+                        (rotor.aspectRatio * kFmPi);
+    expected += 4.0 * drag * rotor.blades * rotor.stationWidth[i] * 0.25 * r;
+  }
+  FlightModel::ApplyMainRotor();
+  const double omega1 = -s.rotorRpm * kFmPi / 30.0;
+  const double torque =
+      (omega1 - omega0 - rotor.frictionTorque / rotor.inertia) * rotor.inertia / s.dt;
+  gAirfoilTable = saved;
+  EXPECT_GT(expected, 100.0);
+  EXPECT_NEAR(torque, expected, 1e-6 * expected);
+}
+
+TEST(FlightRotor, AltitudeHoldCapturesANewReference) {
+  FlightHarness h(Scenario(Realistic("start 2 500\naltitude-hold 1\n")));
+  Fly(h, 5.0);
+  gAfcs.altitudeReference = 520.0;
+  Fly(h, 40.0);
+  EXPECT_NEAR(gFlightModel.position.z, 520.0, 0.5);
+  EXPECT_NEAR(gFlightModel.velocity.z, 0.0, 0.2);
 }
 
 }  // namespace
