@@ -31,7 +31,7 @@ void Setup() {
             "KVL2AreaFormatVersion 1\nqfile \"land.dat\"\ntreefile \"t.txt\"\n"
             "roadfile \"r.txt\"\npolefile \"p.dat\"\n");
   WriteText("a/t.txt", "");
-  WriteText("a/p.dat", "");
+  WriteText("a/p.dat", std::string(4, '\0'));  // no lines
   WriteText("a/r.txt", "road\n1 2 3\nroadend\n");
   WriteText("a/Sites.txt", "base 1 2 3\n");
 }

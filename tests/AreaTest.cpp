@@ -38,7 +38,7 @@ void WriteArea(const std::string& folder, const std::string& areaText) {
   WriteTestFile(folder + "/area.txt", areaText);
   WriteTileSet(folder + "/land.dat");
   WriteTestFile(folder + "/trees.txt", "");
-  WriteTestFile(folder + "/poles.dat", "");
+  WriteTestFile(folder + "/poles.dat", std::string(4, '\0'));  // no lines
   WriteTestFile(folder + "/roads.txt", "road\n1 2 3\n4 5 6\nroadend\n");
   WriteTestFile(folder + "/Sites.txt", "dropoffsite 5000 -100 6000\n");
 }

@@ -166,7 +166,7 @@ bool GenerateDemoAreas(const std::string& dirName, std::string& error) {
     // Placeholders until the forest and pole writers fill them.
     if (!fs::exists(folder / "trees.txt") && !WriteDemoFile(folder / "trees.txt", "", error))
       return false;
-    if (!fs::exists(folder / "poles.dat") && !WriteDemoFile(folder / "poles.dat", "", error))
+    if (!WriteDemoFile(folder / "poles.dat", std::string(4, '\0'), error))  // no lines
       return false;
   }
   return WriteDemoFile(dir / "map" / "areas.txt", list, error);

@@ -12,6 +12,8 @@
 #include "engine/frame/FrameMailbox.h"
 #include "world/areas/SiteLists.h"
 #include "world/objects/ObjectGrid.h"
+#include "world/objects/WorldObject.h"
+#include "world/scenery/Primitives.h"
 #include "world/terrain/Landscape.h"
 
 int32_t gCurrentAreaNumber = -1;
@@ -210,14 +212,6 @@ int Area::ParseAreaFile(const char* fileName) {
   return 1;
 }
 
-namespace {
-bool Opens(const char* path) {
-  VFILE* f = vopen(path, "rb");
-  if (f) vclose(f);
-  return f != nullptr;
-}
-}  // namespace
-
 int Area::LoadContents() {
   // The tile set is read now, so a missing or damaged one fails the start
   // rather than an area switch in flight.
@@ -229,11 +223,11 @@ int Area::LoadContents() {
     return 0;
   }
   FreeTileLists();
-  if (!Opens(treefile)) {
+  if (!gTreeManager.LoadForests(treefile, &forests)) {
     Log("couldn\xB4t load trees");
     return 0;
   }
-  if (!Opens(polefile)) {
+  if (!LoadAreaPoles(polefile, &poles)) {
     Log("couldn\xB4t load poles");
     Log(polefile);
     return 0;
@@ -251,13 +245,30 @@ int Area::LoadContents() {
   return 1;
 }
 
-int Area::CreateObjects() { return 1; }
+int Area::CreateObjects() {
+  double acc = 0.0;
+  for (int32_t i = 0; i < objectCount; ++i) {
+    AreaObject& o = objects[i];
+    o.created = nullptr;
+    WorldObject* primitive = gPrimitives.Find(o.name);
+    if (!primitive) continue;
+    if (!primitive->important) {
+      acc += gObjectDensity;
+      if (acc < 1.0) continue;
+      acc -= 1.0;
+    }
+    o.created = gPrimitives.Place(grid.get(), o.name, o.position, o.angles);
+  }
+  if (gPolesEnabled) BuildPoleLines(&poles, grid.get());
+  return 1;
+}
 
 int Area::Activate() {
   DrainFrameSlots();
   // Whatever happens to the tiles, the grid, roads and number follow the
   // area together, so the state never mixes two areas.
   gCurrentRoadNet = &roads;
+  gTreeManager.SetCurrentForests(&forests);
   gObjectGrid = grid.get();
   gCurrentAreaNumber = number;
   if (!OpenTileSet(qfile)) {

@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "engine/math/MathLib.h"
+#include "world/poles/Poles.h"
 #include "world/roads/RoadNet.h"
+#include "world/trees/TreeManager.h"
 
 class ObjectGrid;
 class WorldObject;
@@ -52,7 +54,8 @@ class Area {
   int ParseAreaFile(const char* fileName);
   void SetDetailTexture(double x, double z, const char* name, uint8_t flags);
   void SetBlendDetailTexture(double x, double z, const char* name, uint8_t flags);
-  // Checks the tile set, then loads the roads and the area's "Sites.txt".
+  // Checks the tile set, then loads the forests, poles, roads and the
+  // area's "Sites.txt" into lists the area owns.
   int LoadContents();
   int CreateObjects();
   int Activate();
@@ -64,6 +67,8 @@ class Area {
   AreaObject objects[kMaxAreaObjects];
   int32_t objectCount = 0;
   Area* next = nullptr;
+  ForestList forests;
+  PoleLineList poles;
   RoadNet roads;
   int32_t gx = 0, gz = 0;
   std::unique_ptr<ObjectGrid> grid;

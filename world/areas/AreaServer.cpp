@@ -11,7 +11,9 @@
 #include "world/areas/Area.h"
 #include "world/areas/SiteLists.h"
 #include "world/objects/ObjectGrid.h"
+#include "world/poles/Poles.h"
 #include "world/terrain/Landscape.h"
+#include "world/trees/TreeManager.h"
 
 AreaServer* gAreaServer = nullptr;
 
@@ -46,6 +48,7 @@ AreaServer::~AreaServer() {
   if (current) {
     gObjectGrid = nullptr;
     gCurrentRoadNet = nullptr;
+    gTreeManager.SetCurrentForests(nullptr);
   }
   while (first) {
     Area* next = first->next;
@@ -118,6 +121,7 @@ void AreaServer::RebuildObjects() {
   for (Area* a = first; a; a = a->next) {
     a->grid->DeleteAllDynamic();
     a->grid->DeleteAllStatic();
+    ResetPoles(&a->poles);
     a->CreateObjects();
   }
 }
