@@ -1,7 +1,5 @@
 #include "mission/data/HumanModels.h"
 
-#include <strings.h>
-
 #include <cstdio>
 
 #include "engine/core/Log.h"
@@ -161,7 +159,7 @@ int HumanModels::Load(const char* fileName) {
 
 HumanModelSet* HumanModels::RandomTextureSet(const char* name) const {
   for (TextureSetGroup* g = groups; g; g = g->next) {
-    if (!name || strcasecmp(g->name.c_str(), name) != 0) continue;
+    if (!name || !EqualNoCase(g->name.c_str(), name)) continue;
     // Every person needs a set: a group without variants dresses as civilian.
     if (g->count <= 0) return civilian;
     int pick = Rand() % g->count;

@@ -1,7 +1,5 @@
 #include "mission/data/Injuries.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <string>
 
@@ -122,7 +120,7 @@ void Injuries::Clear() {
 InjuryGroup* Injuries::FindGroup(const char* name) const {
   if (!name) return nullptr;
   for (InjuryGroup* g = groups; g; g = g->next)
-    if (strcasecmp(g->name, name) == 0) return g;
+    if (EqualNoCase(g->name, name)) return g;
   return nullptr;
 }
 

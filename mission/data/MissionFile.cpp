@@ -1,5 +1,3 @@
-#include <strings.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -23,7 +21,7 @@ constexpr int kBlockLineCapacity = 1256;
 int FromTable(const char* word, const char* const* names, int count, int first) {
   if (!word) return -1;
   for (int i = 0; i < count; ++i)
-    if (strcasecmp(word, names[i]) == 0) return first + i;
+    if (EqualNoCase(word, names[i])) return first + i;
   return -1;
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/files/VFile.h"
 
@@ -38,8 +37,22 @@ std::vector<std::string> SplitWords(const std::string& line) {
   return words;
 }
 
+namespace {
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool EqualNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (Lower(*a) != Lower(*b)) return false;
+    if (!*a) return true;
+  }
+}
+
 bool EqualNoCase(const std::string& a, const char* b) {
-  return std::strlen(b) == a.size() && strncasecmp(a.c_str(), b, a.size()) == 0;
+  if (std::strlen(b) != a.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
 }
 
 namespace {

@@ -16,6 +16,8 @@ bool ReadLine(VFILE* file, std::string& line, int capacity);
 std::vector<std::string> SplitWords(const std::string& line);
 
 bool EqualNoCase(const std::string& a, const char* b);
+// Two texts equal without regard to ASCII letter case.
+bool EqualNoCase(const char* a, const char* b);
 
 // A whole word as a number; false for trailing characters other than a
 // closing parenthesis, for out-of-range integers and for non-finite values.
