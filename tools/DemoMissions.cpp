@@ -94,26 +94,51 @@ const char* const kMissionLists[] = {"Missions_english.txt", "missions_french.tx
                                      "missions_german.txt", "missions_spanish.txt",
                                      "missions_italian.txt"};
 
-std::string InjuriesText() {
-  return "; injuries of the demo\n"
-         "injury bruises\n{\ntext \"Bruises\"\nhealth 90\nSling\n}\n"
-         "injury legfracture\n{\ntext \"Broken leg\"\nhealth 70\nLitter\nToHospital\n}\n"
-         "injury hypothermia\n{\ntext \"Hypothermia\"\nhealth 60\nTimeToDeath 900\nSling\n}\n"
-         "injury critical\n{\ntext \"Critical\"\nhealth 30\nLitter\nToHospital\nTimeToDeath 600\n}\n"
+// Condition texts and rank titles by language, in code page 1252.
+struct LanguageWords {
+  const char* bruises;
+  const char* legfracture;
+  const char* hypothermia;
+  const char* critical;
+  const char* ranks[3];
+};
+const LanguageWords kWords[5] = {
+    {"Bruises", "Broken leg", "Hypothermia", "Critical",
+     {"Ensign, Co-Pilot", "Lieutenant, Pilot", "Captain, Commander"}},
+    {"Contusions", "Jambe cass\xE9" "e", "Hypothermie", "\xC9tat critique",
+     {"Enseigne, copilote", "Lieutenant, pilote", "Capitaine, commandant"}},
+    {"Prellungen", "Beinbruch", "Unterk\xFChlung", "Kritisch",
+     {"F\xE4hnrich, Kopilot", "Leutnant, Pilot", "Hauptmann, Kommandant"}},
+    {"Contusiones", "Pierna rota", "Hipotermia", "Cr\xEDtico",
+     {"Alf\xE9rez, copiloto", "Teniente, piloto", "Capit\xE1n, comandante"}},
+    {"Contusioni", "Gamba rotta", "Ipotermia", "Critico",
+     {"Guardiamarina, copilota", "Tenente, pilota", "Capitano, comandante"}},
+};
+
+std::string InjuriesText(const LanguageWords& w) {
+  return std::string(";injuries-of-the-demo\n") +
+         "injury bruises\n{\ntext \"" + w.bruises + "\"\nhealth 90\nSling\n}\n" +
+         "injury legfracture\n{\ntext \"" + w.legfracture +
+         "\"\nhealth 70\nLitter\nToHospital\n}\n" +
+         "injury hypothermia\n{\ntext \"" + w.hypothermia +
+         "\"\nhealth 60\nTimeToDeath 900\nSling\n}\n" +
+         "injury critical\n{\ntext \"" + w.critical +
+         "\"\nhealth 30\nLitter\nToHospital\nTimeToDeath 600\n}\n" +
          "injurygroup light\n{\nbruises\n}\n"
          "injurygroup stretchercase\n{\nlegfracture\n}\n"
          "injurygroup water\n{\nhypothermia\n}\n"
          "injurygroup severe\n{\ncritical\nlegfracture\n}\n";
 }
 
-std::string RanksText() {
-  return "rank \"Ensign, Co-Pilot\"\n{\nFlightHours 0\nSuccesfullMissions 0\n"
+// Three ranks stepping up in hours, missions, difficulties and weather.
+std::string RanksText(const LanguageWords& w) {
+  return std::string("rank \"") + w.ranks[0] + "\"\n{\nFlightHours 0\nSuccesfullMissions 0\n"
          "MinMissionDifficulty 1\nMaxMissionDifficulty 1\nMorningMissions 1\nDayMissions 3\n"
          "WeatherClear 1\n}\n"
-         "rank \"Lieutenant, Pilot\"\n{\nFlightHours 5\nSuccesfullMissions 5\n"
+         "rank \"" + w.ranks[1] + "\"\n{\nFlightHours 5\nSuccesfullMissions 5\n"
          "MinMissionDifficulty 1\nMaxMissionDifficulty 2\nMorningMissions 1\nDayMissions 2\n"
          "EveningMissions 1\nWeatherClear 3\nWeatherOvercast 1\nWeatherFog 1\n}\n"
-         "rank \"Captain, Commander\"\n{\nFlightHours 20\nSuccesfullMissions 20\n"
+         "rank \"" + w.ranks[2] + "\"\n{\nFlightHours 20\nSuccesfullMissions 20\n"
          "MinMissionDifficulty 2\nMaxMissionDifficulty 3\nMorningMissions 1\nDayMissions 1\n"
          "EveningMissions 1\nNightMissions 1\nWeatherClear 2\nWeatherOvercast 2\nWeatherFog 1\n"
          "WeatherRain 1\nWeatherThunder 1\n}\n";
@@ -196,9 +221,9 @@ bool GenerateDemoMissions(const std::string& dirName, std::string& error) {
     return false;
   for (int l = 0; l < 5; ++l) {
     if (!WriteDemoFile(lists / kMissionLists[l], listText, error) ||
-        !WriteDemoFile(lists / (std::string("Injuries_") + kLanguages[l] + ".txt"), InjuriesText(),
+        !WriteDemoFile(lists / (std::string("Injuries_") + kLanguages[l] + ".txt"), InjuriesText(kWords[l]),
                        error) ||
-        !WriteDemoFile(lists / (std::string("ranks_") + kLanguages[l] + ".txt"), RanksText(), error))
+        !WriteDemoFile(lists / (std::string("ranks_") + kLanguages[l] + ".txt"), RanksText(kWords[l]), error))
       return false;
   }
   if (!WriteDemoFile(lists / "TextureSets.txt",
