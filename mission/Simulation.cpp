@@ -40,6 +40,10 @@
 #include "world/collision/CollisionSystem.h"
 #include "world/objects/ObjectGrid.h"
 #include "world/objects/StandInObjects.h"
+#include "world/poles/Poles.h"
+#include "world/scenery/ObjectLists.h"
+#include "world/scenery/Primitives.h"
+#include "world/trees/TreeManager.h"
 #include "world/landscape/LandscapeHooks.h"
 #include "world/terrain/Landscape.h"
 
@@ -128,6 +132,7 @@ void RecordFlightScene(double t) {
   RecordStandInWeather(eye, look);
 
   if (gObjectGrid) gObjectGrid->Render(eye);
+  gTreeManager.Generate(eye, look, 60.0);
 
   double ground = TerrainHeight(gPadX, gPadZ);
   Vec3 above{gPadX, ground - 6.0, gPadZ};
@@ -195,6 +200,31 @@ int InitSimulation(WindowHandle, const char*, int) {
   BindButton(gSystemMap, kLeaveMission, "Leave mission", 0, 0, VK_ESCAPE);
   BindButton(gSystemMap, kRepeatBriefing, "Repeat briefing", 0, 0, 'B');
   if (!LoadInjuryAndRankTables(gLanguageIndex)) return 0;
+  // Scenery before the areas, which place it.
+  gPrimitives.Clear();
+  if (!gPrimitives.Load()) return 0;
+  std::snprintf(line, sizeof line, "%d primitives loaded", gPrimitives.count);
+  Log(line);
+  gObjectLists.Clear();
+  if (!gObjectLists.Load("lists\\ObjectLists.txt")) {
+    Log("unable to parse Objectlists");
+    return 0;
+  }
+  Log("Objectlists loaded");
+  gPoleTypes.Reset();
+  if (!gPoleTypes.Load("lists\\Poles.txt")) {
+    Log("unable to parse PoleTypes");
+    return 0;
+  }
+  std::snprintf(line, sizeof line, "%d poletypes loaded", gPoleTypes.count);
+  Log(line);
+  gTreeManager.Reset();
+  if (!gTreeManager.LoadTreeTypes("lists\\trees.txt")) {
+    Log("couln\xB4t load trees");
+    return 0;
+  }
+  std::snprintf(line, sizeof line, "%d treetypes loaded", gTreeManager.typeCount());
+  Log(line);
   delete gAreaServer;
   gSiteLists.Clear();
   gAreaServer = new AreaServer();

@@ -11,6 +11,7 @@
 #include "tests/TestSupport.h"
 #include "tools/BspWriter.h"
 #include "tools/DemoMeshes.h"
+#include "tools/DemoScenery.h"
 #include "tools/PcxWriter.h"
 
 namespace {
@@ -206,8 +207,9 @@ TEST_F(ResourceListsTest, TheDemoListsLoadEveryResourceTheyName) {
   ASSERT_EQ(LoadMeshList(kMeshListFile), 1);
   ASSERT_EQ(LoadTextureList(kTextureListFile), 1);
   ASSERT_EQ(LoadDetailTextureList(kDetailListFile), 1);
-  EXPECT_EQ(MeshCount(), 5);
-  EXPECT_EQ(TextureCount(), 8);
+  // The five core meshes and eight textures, then the scenery's.
+  EXPECT_EQ(MeshCount(), 5 + kDemoSceneryModelCount);
+  EXPECT_EQ(TextureCount(), 28);
   EXPECT_EQ(DetailTextureCount(), 2);
   EXPECT_STREQ(GetNameFromNumber(0), "fallback");
   EXPECT_GE(FindMeshMaterial(FindMesh("figure"), "body.pcx"), 0);

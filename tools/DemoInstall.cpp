@@ -9,6 +9,7 @@
 #include "tools/DemoFonts.h"
 #include "tools/DemoMeshes.h"
 #include "tools/DemoSky.h"
+#include "tools/DemoScenery.h"
 #include "tools/DemoMissions.h"
 #include "tools/DemoSounds.h"
 #include "tools/DemoTerrain.h"
@@ -66,6 +67,7 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoSounds(dirName, error)) return false;
   if (!GenerateDemoFonts(dirName, error)) return false;
   if (!GenerateDemoMeshes(dirName, error)) return false;
+  if (!GenerateDemoScenery(dirName, error)) return false;
   if (!GenerateDemoSky(dirName, error)) return false;
   if (!GenerateDemoMissions(dirName, error)) return false;
   if (!GenerateDemoTerrain(dirName, error)) return false;

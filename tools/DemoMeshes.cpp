@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/DemoFiles.h"
+#include "tools/DemoScenery.h"
 #include "tools/PcxWriter.h"
 
 namespace {
@@ -56,6 +57,27 @@ const DemoTexture kTextures[] = {
     {"head.pcx", 0xF0D0B0, 0xE0C0A0, 0x604020, 2},
     {"heli.pcx", 0xE02020, 0xF0F0F0, 0x202020, 4},
     {"heliglass.pcx", 0x406080, 0x5070A0, 0x202020, 1},
+    // Scenery.
+    {"bark.pcx", 0x5A3A1E, 0x6A4526, 0x3A2612, 4},
+    {"leaves.pcx", 0x1E5A1E, 0x2E7A2A, 0x184818, 8},
+    {"treebill.pcx", 0x2A6A24, 0x1E5A1E, 0x2A6A24, 2},
+    {"treeshadow.pcx", 0x202020, 0x282828, 0x303030, 1},
+    {"pole.pcx", 0x6A5030, 0x7A6040, 0x4A3420, 2},
+    {"wire.pcx", 0x202020, 0x303030, 0x202020, 1},
+    {"sock.pcx", 0xFF6000, 0xFFFFFF, 0xFF6000, 2},
+    {"mill.pcx", 0xE0E0D0, 0xC8C8B8, 0x808070, 4},
+    {"blade.pcx", 0xF0F0F0, 0xD0D0D0, 0xF0F0F0, 2},
+    {"lamp.pcx", 0xFF2020, 0xFF6060, 0xA00000, 1},
+    {"glow.pcx", 0xFF4040, 0xFF8080, 0x000000, 1},
+    {"wall.pcx", 0xD8C8A8, 0xC8B898, 0x806040, 4},
+    {"roof.pcx", 0xA03020, 0x902818, 0x501810, 4},
+    {"hangar.pcx", 0x8090A0, 0x708090, 0x404850, 8},
+    {"hospital.pcx", 0xF0F0F0, 0xE0E8F0, 0xC02020, 8},
+    {"helipad.pcx", 0x404040, 0xF0F0F0, 0xF0F000, 2},
+    {"quay.pcx", 0x808080, 0x707070, 0x505050, 8},
+    {"pier.pcx", 0x7A5A3A, 0x6A4A2A, 0x4A3420, 8},
+    {"lighthouse.pcx", 0xF0F0F0, 0xD02020, 0x303030, 2},
+    {"car.pcx", 0x2040C0, 0x3050D0, 0x101010, 2},
 };
 
 const DemoTexture kDetailTextures[] = {
@@ -145,24 +167,28 @@ bool GenerateDemoMeshes(const std::string& dirName, std::string& error) {
   }
   std::error_code ec;
   fs::create_directories(dir / "models", ec);
-  for (const DemoModel& m : kModels) {
-    MeshDesc desc = m.make();
-    BspFile file = m.convex ? BuildConvexBsp(desc) : BuildBsp(desc);
-    fs::path path = dir / "models" / m.file;
+  auto writeModel = [&](const std::string& name, const MeshDesc& desc, bool convex) {
+    BspFile file = convex ? BuildConvexBsp(desc) : BuildBsp(desc);
+    fs::path path = dir / "models" / (name + ".bsp");
     if (!WriteBsp(path.string(), file)) {
       error = "cannot write " + path.string();
       return false;
     }
     // Collisions walk the tree from the near side, which takes a real
     // split; the convex chain only serves drawing.
-    std::string collision = std::string(m.name) + "_col.bsp";
+    std::string collision = name + "_col.bsp";
     path = dir / "models" / collision;
     if (!WriteBsp(path.string(), BuildBsp(desc))) {
       error = "cannot write " + path.string();
       return false;
     }
-    models += std::string(m.name) + " " + m.file + " " + collision + "\r\n";
-  }
+    models += name + " " + name + ".bsp " + collision + "\r\n";
+    return true;
+  };
+  for (const DemoModel& m : kModels)
+    if (!writeModel(m.name, m.make(), m.convex)) return false;
+  for (int i = 0; i < kDemoSceneryModelCount; ++i)
+    if (!writeModel(kDemoSceneryModels[i].name, kDemoSceneryModels[i].make(), false)) return false;
   fs::path plate = dir / "models" / "flade.bsp";
   if (!WriteBsp(plate.string(), BuildBsp(DemoGroundPlate()))) {
     error = "cannot write " + plate.string();

@@ -1,0 +1,188 @@
+#include "tools/DemoScenery.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "tools/DemoFiles.h"
+#include "world/terrain/Landscape.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// y grows downwards: a box standing on the ground spans y from -height to 0.
+MeshDesc Boxes(std::vector<const char*> materials,
+               std::initializer_list<std::pair<int, std::pair<Vec3, Vec3>>> boxes) {
+  MeshDesc m;
+  m.materials.assign(materials.begin(), materials.end());
+  for (const auto& [mat, b] : boxes) AddBox(&m, b.first, b.second, mat);
+  return m;
+}
+
+MeshDesc Tree(double s) {
+  return Boxes({"bark.pcx", "leaves.pcx"},
+               {{0, {{-0.3 * s, -2.5 * s, -0.3 * s}, {0.3 * s, 0, 0.3 * s}}},
+                {1, {{-2.0 * s, -8.0 * s, -2.0 * s}, {2.0 * s, -2.5 * s, 2.0 * s}}}});
+}
+MeshDesc Tree0() { return Tree(0.8); }
+MeshDesc Tree1() { return Tree(0.9); }
+MeshDesc Tree2() { return Tree(1.0); }
+MeshDesc Tree3() { return Tree(1.1); }
+MeshDesc Tree4() { return Tree(1.25); }
+MeshDesc Pole() {
+  return Boxes({"pole.pcx"}, {{0, {{-0.2, -10, -0.2}, {0.2, 0, 0.2}}},
+                              {0, {{-1.8, -9.4, -0.15}, {1.8, -9.0, 0.15}}}});
+}
+MeshDesc Sock() {
+  return Boxes({"sock.pcx"}, {{0, {{-0.3, -0.3, 0}, {0.3, 0.3, 2.4}}}});
+}
+MeshDesc SockStand() { return Boxes({"pole.pcx"}, {{0, {{-0.08, -4.0, -0.08}, {0.08, 0, 0.08}}}}); }
+MeshDesc MillTower() {
+  return Boxes({"mill.pcx"}, {{0, {{-2, -12, -2}, {2, 0, 2}}}, {0, {{-1.2, -14, -1.2}, {1.2, -12, 1.2}}}});
+}
+MeshDesc MillRotor() {
+  // Four blades about the hub, turned by the object's roll.
+  return Boxes({"blade.pcx"}, {{0, {{-0.4, -7, -0.2}, {0.4, 7, 0.2}}},
+                               {0, {{-7, -0.4, -0.2}, {7, 0.4, 0.2}}}});
+}
+MeshDesc Mast() { return Boxes({"pole.pcx"}, {{0, {{-0.3, -40, -0.3}, {0.3, 0, 0.3}}}}); }
+MeshDesc Lamp() { return Boxes({"lamp.pcx"}, {{0, {{-0.6, -1.2, -0.6}, {0.6, 0, 0.6}}}}); }
+MeshDesc House() {
+  return Boxes({"wall.pcx", "roof.pcx"}, {{0, {{-5, -5, -4}, {5, 0, 4}}}, {1, {{-5.5, -7, -3}, {5.5, -5, 3}}}});
+}
+MeshDesc Hangar() {
+  return Boxes({"hangar.pcx", "roof.pcx"}, {{0, {{-14, -9, -12}, {14, 0, 12}}}, {1, {{-14.5, -11, -8}, {14.5, -9, 8}}}});
+}
+MeshDesc Hospital() {
+  return Boxes({"hospital.pcx", "roof.pcx"},
+               {{0, {{-20, -14, -10}, {20, 0, 10}}}, {1, {{-6, -16, -6}, {6, -14, 6}}}});
+}
+MeshDesc Helipad() { return Boxes({"helipad.pcx"}, {{0, {{-10, -0.3, -10}, {10, 0, 10}}}}); }
+MeshDesc Harbour() {
+  return Boxes({"quay.pcx", "wall.pcx"}, {{0, {{-30, -2, -8}, {30, 0, 8}}}, {1, {{-10, -8, -4}, {0, -2, 4}}}});
+}
+MeshDesc Pier() { return Boxes({"pier.pcx"}, {{0, {{-2, -1.5, 0}, {2, -0.8, 60}}}}); }
+MeshDesc Lighthouse() {
+  return Boxes({"lighthouse.pcx", "lamp.pcx"},
+               {{0, {{-2.5, -22, -2.5}, {2.5, 0, 2.5}}}, {1, {{-1.8, -26, -1.8}, {1.8, -22, 1.8}}}});
+}
+MeshDesc Car() {
+  return Boxes({"car.pcx"}, {{0, {{-0.9, -1.0, -2.2}, {0.9, 0, 2.2}}}, {0, {{-0.8, -1.6, -1.0}, {0.8, -1.0, 1.2}}}});
+}
+
+struct Script {
+  const char* mesh;
+  const char* text;
+};
+
+const Script kScripts[] = {
+    {"airbag", "; the wind sock\r\nAI airbag\r\n"},
+    {"moelle", "; the windmill's rotor\r\nAI moelle\r\n"},
+    {"warnlight", "Warninglight glow 3 3 1.5 0.2 1.0\r\nObjectIsNotImportant\r\n"},
+    {"lighthousetop", "Twister (0,-999,-999) (6.2831,-999,-999) 2\r\n"},
+    {"helipad", "PersonArea (0,0,8) (0,0,-8) (8,0,-8)\r\nCargoPos (0,-0.5,0)\r\n"},
+    {"house", "ObjectIsNotImportant\r\n"},
+};
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  return text;
+}
+
+void Put(std::string* s, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s->push_back(char(v >> (8 * i)));
+}
+
+}  // namespace
+
+const DemoSceneryModel kDemoSceneryModels[] = {
+    {"pine0", Tree0},       {"pine1", Tree1},         {"pine2", Tree2},     {"pine3", Tree3},
+    {"pine4", Tree4},       {"pole", Pole},           {"airbag", Sock},     {"airbag_st", SockStand},
+    {"millhouse", MillTower}, {"moelle", MillRotor},  {"mast", Mast},       {"warnlight", Lamp},
+    {"house", House},       {"hangar", Hangar},       {"hospital", Hospital}, {"helipad", Helipad},
+    {"harbour", Harbour},   {"pier", Pier},           {"lighthouse", Lighthouse},
+    {"lighthousetop", Lamp}, {"car", Car},
+};
+const int kDemoSceneryModelCount = int(sizeof kDemoSceneryModels / sizeof kDemoSceneryModels[0]);
+
+bool GenerateDemoScenery(const std::string& dirName, std::string& error) {
+  fs::path dir(dirName);
+  for (const Script& s : kScripts)
+    if (!WriteDemoFile(dir / "models" / (std::string(s.mesh) + ".txt"), s.text, error)) return false;
+  std::string trees = "; one pine at five levels: mesh, collision model, width, height\r\n"
+                      "tree pine treebill.pcx\r\n";
+  const double heights[] = {6.4, 7.2, 8.0, 8.8, 10.0};
+  for (int i = 0; i < 5; ++i)
+    trees += "pine" + std::to_string(i) + ".bsp pine" + std::to_string(i) + "_col.bsp " +
+             Number(heights[i] / 2) + " " + Number(heights[i]) + "\r\n";
+  std::string poles =
+      "; a wooden pole with three wires\r\npole wood\r\nmodel pole.bsp\r\ncolmodel pole_col.bsp\r\n"
+      "id 0\r\nwire wire.pcx (-1.6, -9.4, 0) 0.08\r\nwire wire.pcx (1.6, -9.4, 0) 0.08\r\n"
+      "wire wire.pcx (0, -10, 0) 0.08\r\n}\r\n";
+  std::string index = "; list name and list file\r\nallcars lists\\cars.txt\r\n";
+  std::string cars;
+  for (const char* name : {"sedan", "van", "pickup"})
+    cars += std::string("OBJECT ") + name + "\r\n{\r\nmesh car\r\nweight 1400\r\nmaxspeed 25\r\n"
+            "firespot (0,-1,1.5) 1.2\r\nhookpos (0,-1.6,0)\r\ncargopos (0,-0.5,0)\r\n}\r\n";
+  return WriteDemoFile(dir / "lists" / "trees.txt", trees, error) &&
+         WriteDemoFile(dir / "lists" / "Poles.txt", poles, error) &&
+         WriteDemoFile(dir / "lists" / "ObjectLists.txt", index, error) &&
+         WriteDemoFile(dir / "lists" / "cars.txt", cars, error);
+}
+
+std::string BuildDemoForests(double x, double z) {
+  std::string text = "; x z trees radius types...\r\n";
+  const double spots[][4] = {{-420, 260, 160, 70},  {380, 420, 120, 60},  {-250, -480, 220, 90},
+                             {520, -300, 90, 45},   {150, 700, 140, 60},  {-700, 0, 180, 80}};
+  for (const auto& s : spots)
+    text += Number(x + s[0]) + " " + Number(z + s[1]) + " " + Number(s[2]) + " " + Number(s[3]) +
+            " 1 0\r\n";
+  return text;
+}
+
+std::string BuildDemoPoleLine(double x0, double z0, double x1, double z1) {
+  std::string s;
+  Put(&s, 1, 4);
+  Put(&s, 0, 4);
+  double length = std::hypot(x1 - x0, z1 - z0);
+  int poles = int(length / 60.0) + 1;
+  if (poles < 2) poles = 2;
+  Put(&s, uint64_t(poles), 4);
+  for (int i = 0; i < poles; ++i) {
+    double t = double(i) / (poles - 1);
+    double p[3] = {x0 + (x1 - x0) * t, 0, z0 + (z1 - z0) * t};
+    p[1] = TerrainHeight(p[0], p[2]);
+    for (double v : p) {
+      uint64_t bits;
+      std::memcpy(&bits, &v, 8);
+      Put(&s, bits, 8);
+    }
+  }
+  return s;
+}
+
+std::string BuildDemoSceneObjects(double x, double z) {
+  struct Spot {
+    const char* name;
+    double dx, dz, yaw, lift;
+  };
+  const Spot spots[] = {
+      {"airbag", 30, -20, 0, 0},  // draws its own stand  {"hangar", -40, 40, 0.0, 0},
+      {"millhouse", 160, 120, 0, 0}, {"moelle", 160, 117.5, 0, 13}, {"mast", -90, -80, 0, 0},
+      {"warnlight", -90, -80, 0, 40}, {"lighthouse", 260, -160, 0, 0},
+      {"lighthousetop", 260, -160, 0, 22}, {"harbour", 300, -60, 1.57, 0}, {"pier", 320, -60, 1.57, 0},
+      {"house", -120, 60, 0.4, 0},   {"house", -140, 90, 1.0, 0},  {"house", -100, 110, 2.2, 0},
+  };
+  std::string text;
+  for (const Spot& s : spots) {
+    double px = x + s.dx, pz = z + s.dz;
+    text += std::string("object ") + s.name + " " + Number(px) + " " +
+            Number(TerrainHeight(px, pz) - s.lift) + " " + Number(pz) + " " + Number(s.yaw) +
+            " 0 0\r\n";
+  }
+  return text;
+}
