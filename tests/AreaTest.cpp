@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "world/areas/AreaServer.h"
 #include "world/areas/SiteLists.h"
 #include "world/objects/ObjectGrid.h"
+#include "world/objects/WorldObject.h"
+#include "world/scenery/Primitives.h"
 #include "world/terrain/Landscape.h"
 
 namespace {
@@ -252,6 +255,35 @@ TEST_F(AreaTest, EntryPoints) {
     EXPECT_NEAR(e.z, k.e.z, 1e-6);
     EXPECT_EQ(e.y, 0.0);
   }
+}
+
+TEST_F(AreaTest, ObjectDensityThinsOnlyUnimportantObjectsEvenly) {
+  for (const char* name : {"house", "bush"}) {
+    WorldObject* t = new WorldObject();
+    std::snprintf(t->name, sizeof t->name, "%s", name);
+    t->important = name[0] == 'h';
+    t->nextInCell = gPrimitives.head;
+    gPrimitives.head = t;
+    ++gPrimitives.count;
+  }
+  std::string text = kGoodHead;
+  text += "object house 100 0 100 0 0 0\n";
+  for (int i = 0; i < 4; ++i) text += "object bush 200 0 200 0 0 0\n";
+  text += "object nothing 300 0 300 0 0 0\n";  // no primitive: left out
+  WriteTestFile("a/area.txt", text);
+  const double saved = gObjectDensity;
+  {
+    Area area("a\\");
+    ASSERT_EQ(area.ParseAreaFile("area.txt"), 1);
+    gObjectDensity = 0.5;
+    EXPECT_EQ(area.CreateObjects(), 1);
+    // Every second bush, starting with the second.
+    const bool created[] = {true, false, true, false, true, false};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(area.objects[i].created != nullptr, created[i]) << i;
+    EXPECT_EQ(area.objects[0].created->position.x, 100.0);
+  }
+  gObjectDensity = saved;
+  gPrimitives.Clear();
 }
 
 struct Recorded {
