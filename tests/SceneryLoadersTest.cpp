@@ -554,3 +554,51 @@ TEST_F(SceneryTest, ObjectListFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneryTest, PrimitivesFromTheMeshListAndTheirScripts) {
+  WriteTestFile("models/sock.bsp", EncodeBsp(BoxBsp({-1, -1, -1}, {1, 1, 1})));
+  WriteTestFile("lists/models.tx", "house box.bsp box.bsp\nairbag sock.bsp box.bsp\n");
+  WriteTestFile("models/box.txt", "ObjectIsNotImportant\n");
+  WriteTestFile("models/sock.txt", "ai Airbag\nCargoPos (1,2,3)\n");
+  ClearResourceLists();
+  ASSERT_EQ(LoadMeshList(kMeshListFile), 1);
+  ASSERT_EQ(LoadListedCollisionModels(), 2);
+  PrimitiveLibrary lib;
+  ASSERT_EQ(lib.Load(), 1);
+  EXPECT_EQ(lib.count, 2);
+  WorldObject* house = lib.Find("HOUSE");
+  ASSERT_NE(house, nullptr);
+  EXPECT_EQ(house->important, 0);
+  EXPECT_DOUBLE_EQ(house->personArea.width, 50.0);
+  EXPECT_DOUBLE_EQ(house->personArea.normal.y, 1.0);
+  ASSERT_NE(dynamic_cast<WindSock*>(lib.Find("airbag")), nullptr);
+  ObjectGrid grid;
+  WorldObject* a = lib.Place(&grid, "house", {5000, 0, 5000}, {0.5, 0, 0});
+  WorldObject* b = lib.Place(&grid, "house", {5010, 0, 5000}, {0, 0, 0});
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a->body, b->body);
+  EXPECT_EQ(a->grid, &grid);
+  EXPECT_EQ(a->gridKind, 0);
+  WorldObject* sock = lib.Place(&grid, "airbag", {5020, 0, 5000}, {0, 0, 0});
+  ASSERT_NE(dynamic_cast<WindSock*>(sock), nullptr);
+  EXPECT_EQ(sock->gridKind, 1);
+  EXPECT_DOUBLE_EQ(sock->cargoPosition.z, 3.0);
+  EXPECT_EQ(lib.Place(&grid, "nothing", {0, 0, 0}, {0, 0, 0}), nullptr);
+  EXPECT_NE(ReadTestFile("test.log").find("couldn\xB4t find wanted primitive: nothing"),
+            std::string::npos);
+  WorldObject* mission = lib.Create("airbag");
+  ASSERT_NE(mission, nullptr);
+  EXPECT_EQ(mission->body, nullptr);
+  delete mission;
+  // A script error fails the whole load.
+  WriteTestFile("models/box.txt", "CargoPos (1,2)\n");
+  PrimitiveLibrary bad;
+  EXPECT_EQ(bad.Load(), 0);
+  EXPECT_NE(ReadTestFile("test.log").find("failed parsing BSPscript"), std::string::npos);
+  ClearResourceLists();
+}
+
+}  // namespace
