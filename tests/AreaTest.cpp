@@ -174,6 +174,8 @@ TEST_F(AreaTest, ServerLoadsAreasAndSelectsThem) {
                 "; comment a\\ area.txt 5 5\n"
                 "a\\ area.txt 0 0\n"
                 "too few values\n"
+                "a\\ area.txt 99999999999999999999 0\n"  // off any map: skipped
+                "a\\ area.txt x 0\n"
                 "// b\\ area.txt 9 9\n"
                 "b\\ area.txt 1 0\n");
   gAreaServer = new AreaServer();

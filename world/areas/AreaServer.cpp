@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -29,12 +30,21 @@ AreaServerServices gAreaServerServices = {
 
 namespace {
 constexpr double kTransitSpeed = 61.728;  // 120 knots in m/s
+constexpr long kMaxGridPosition = 10000;
 
 bool AreaGrid(int number, int* gx, int* gz) {
   Area* area = gAreaServer ? gAreaServer->FindArea(number) : nullptr;
   if (!area) return false;
   *gx = area->gx;
   *gz = area->gz;
+  return true;
+}
+// A whole number the map can hold; false for anything else.
+bool GridNumber(const char* word, int* out) {
+  char* end = nullptr;
+  long v = std::strtol(word, &end, 10);
+  if (end == word || v < -kMaxGridPosition || v > kMaxGridPosition) return false;
+  *out = int(v);
   return true;
 }
 }  // namespace
@@ -64,8 +74,11 @@ int AreaServer::Load(const char* fileName) {
   char dir[257], name[257];
   int ok = 1;
   while (ok && vgets(line, sizeof line, file)) {
+    char gxWord[257], gzWord[257];
     int gx, gz;
-    if (std::sscanf(line, "%256s %256s %d %d", dir, name, &gx, &gz) != 4) continue;
+    if (std::sscanf(line, "%256s %256s %256s %256s", dir, name, gxWord, gzWord) != 4) continue;
+    // Grid positions far off the map would overflow the frame offsets.
+    if (!GridNumber(gxWord, &gx) || !GridNumber(gzWord, &gz)) continue;
     if (dir[0] == ';' || dir[0] == '/') continue;
     if (std::strlen(dir) >= size_t(kAreaDirectoryBytes)) {
       std::string text = std::string("area directory too long: ") + dir;
@@ -154,7 +167,8 @@ int AreaServer::BeginTransition(const Vec3& p, const Vec3& t, int number) {
   target = to;
   targetNumber = number;
   switching = 1;
-  double ox = (to->gx - current->gx) * kAreaStep, oz = (to->gz - current->gz) * kAreaStep;
+  double ox = (double(to->gx) - current->gx) * kAreaStep;
+  double oz = (double(to->gz) - current->gz) * kAreaStep;
   Vec3 d{ox + t.x - p.x, 0.0, oz + t.z - p.z};
   entry = ComputeAreaEntryPoint(d, t, kAreaEntryMargin);
   double ex = ox + entry.x - p.x, ez = oz + entry.z - p.z;
