@@ -157,6 +157,8 @@ struct TimeOfDay {
 struct Kind {
   const char* name;
   double sunFactor, fogStart, fogEnd, rain, lightning, tiling;
+  // Dull weathers fog the dome from nearer, so their sky is grey.
+  double heavenFogStart, heavenFogEnd;
   Rgb fog;
   bool lens;
 };
@@ -168,12 +170,12 @@ const TimeOfDay kTimes[] = {
     {"Night", 0.15, 0.35, {120, 130, 200}, {40, 50, 110}, {40, 50, 90}},
 };
 const Kind kKinds[] = {
-    {"Clear", 1.0, 1500, 5000, 0, 0, 1.0, {160, 185, 210}, true},
-    {"OverCast", 0.55, 1000, 4000, 0, 0, 1.5, {150, 155, 165}, false},
-    {"Fog", 0.35, 20, 400, 0, 0, 2.0, {175, 178, 182}, false},
-    {"Rain", 0.4, 300, 2000, 0.6, 0, 1.5, {120, 125, 135}, false},
-    {"Thunder", 0.35, 300, 2500, 0.4, 0.02, 1.5, {95, 100, 115}, false},
-    {"Storm", 0.25, 150, 1200, 1.0, 0.05, 2.0, {80, 85, 95}, false},
+    {"Clear", 1.0, 1500, 5000, 0, 0, 1.0, 1500, 5000, {160, 185, 210}, true},
+    {"OverCast", 0.55, 1000, 4000, 0, 0, 1.5, 200, 3000, {150, 155, 165}, false},
+    {"Fog", 0.35, 20, 400, 0, 0, 2.0, 0, 1200, {175, 178, 182}, false},
+    {"Rain", 0.4, 300, 2000, 0.6, 0, 1.5, 100, 2500, {120, 125, 135}, false},
+    {"Thunder", 0.35, 300, 2500, 0.4, 0.02, 1.5, 100, 2500, {95, 100, 115}, false},
+    {"Storm", 0.25, 150, 1200, 1.0, 0.05, 2.0, 0, 1800, {80, 85, 95}, false},
 };
 
 std::string ColourLine(const char* key, Rgb c, double scale) {
@@ -209,8 +211,8 @@ std::string BuildWeatherText() {
       s += NumberLine("fogstartdistance", k.fogStart);
       s += NumberLine("fogenddistance", k.fogEnd);
       s += ColourLine("heavenfogcolor", fog, 1.0);
-      s += NumberLine("heavenfogstartdistance", 1500);
-      s += NumberLine("heavenfogenddistance", 5000);
+      s += NumberLine("heavenfogstartdistance", k.heavenFogStart);
+      s += NumberLine("heavenfogenddistance", k.heavenFogEnd);
       s += NumberLine("HeavenTiling", k.tiling);
       if (k.rain > 0) s += NumberLine("rainstrength", k.rain);
       if (k.lightning > 0) s += NumberLine("lightningstrength", k.lightning);
