@@ -1,7 +1,5 @@
 #include "world/poles/Poles.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "world/collision/CollisionModel.h"
 #include "world/collision/CollisionSystem.h"
 #include "world/objects/ObjectGrid.h"
+#include "platform/AsciiCase.h"
 
 PoleTypes gPoleTypes;
 int gPolesEnabled = 1;
@@ -112,7 +111,7 @@ int PoleTypes::Load(const char* path) {
     char word[kWordBytes] = {}, arg[kWordBytes] = {};
     if (std::sscanf(line, "%127s %127s", word, arg) < 1) continue;
     if (word[0] == ';' || word[0] == '/') continue;
-    if (!strcasecmp(word, "pole")) {
+    if (EqualNoCase(word, "pole")) {
       if (count >= kMaxPoleTypes) {
         skipping = true;
         type = nullptr;
@@ -131,13 +130,13 @@ int PoleTypes::Load(const char* path) {
       ++count;
       continue;
     }
-    if (!strcasecmp(word, "}")) {
+    if (EqualNoCase(word, "}")) {
       type = nullptr;
       skipping = false;
       continue;
     }
     if (skipping || !type) continue;
-    if (!strcasecmp(word, "model")) {
+    if (EqualNoCase(word, "model")) {
       Mesh* m = arg[0] ? LoadMesh(arg) : nullptr;
       if (!m) {
         Logf("missing pole model %s", arg);
@@ -146,7 +145,7 @@ int PoleTypes::Load(const char* path) {
       }
       gPoleMeshes.emplace_back(m);
       type->mesh = m;
-    } else if (!strcasecmp(word, "colmodel")) {
+    } else if (EqualNoCase(word, "colmodel")) {
       CollisionModel* c = arg[0] ? LoadCollisionModelOrReport(arg) : nullptr;
       if (!c) {
         ok = 0;
@@ -154,14 +153,14 @@ int PoleTypes::Load(const char* path) {
       }
       gPoleModels.emplace_back(c);
       type->model = c;
-    } else if (!strcasecmp(word, "id")) {
+    } else if (EqualNoCase(word, "id")) {
       int id = 0;
       if (std::sscanf(line, "%*s %d", &id) != 1) {
         ok = 0;
         break;
       }
       type->id = id;
-    } else if (!strcasecmp(word, "wire")) {
+    } else if (EqualNoCase(word, "wire")) {
       char tex[kWordBytes];
       Vec3 a;
       double width;

@@ -1,7 +1,5 @@
 #include "world/scenery/ObjectLists.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "engine/files/ResourceLists.h"
 #include "engine/files/VFile.h"
 #include "platform/Random.h"
+#include "platform/AsciiCase.h"
 
 ObjectLists gObjectLists;
 
@@ -36,7 +35,7 @@ int ParseEntryLine(const char* line, ObjectListEntry* e) {
   if (std::sscanf(line, "%63s", word) != 1) return 1;
   if (!std::strcmp(word, "}")) return 2;
   double v[9];
-  if (!strcasecmp(word, "mesh")) {
+  if (EqualNoCase(word, "mesh")) {
     char name[64] = {};
     if (std::sscanf(line, "%*s %63s", name) != 1) return 0;
     if (std::strlen(name) >= size_t(kObjectEntryNameBytes)) {
@@ -46,28 +45,28 @@ int ParseEntryLine(const char* line, ObjectListEntry* e) {
     std::snprintf(e->meshName, sizeof e->meshName, "%s", name);
     e->mesh = FindMesh(name);
     e->model = FindCollisionMesh(name);
-  } else if (!strcasecmp(word, "weight")) {
+  } else if (EqualNoCase(word, "weight")) {
     if (std::sscanf(line, "%*s %lf", &v[0]) != 1 || !Finite(v, 1)) return 0;
     e->weight = v[0];
-  } else if (!strcasecmp(word, "maxspeed")) {
+  } else if (EqualNoCase(word, "maxspeed")) {
     if (std::sscanf(line, "%*s %lf", &v[0]) != 1 || !Finite(v, 1)) return 0;
     e->maxspeed = v[0];
-  } else if (!strcasecmp(word, "firespot")) {
+  } else if (EqualNoCase(word, "firespot")) {
     if (std::sscanf(line, "%*s (%lf,%lf,%lf) %lf", &v[0], &v[1], &v[2], &v[3]) != 4 ||
         !Finite(v, 4))
       return 0;
     if (e->fireSpotCount < kMaxFireSpots)
       e->fireSpots[e->fireSpotCount++] = {{v[0], v[1], v[2]}, v[3]};
-  } else if (!strcasecmp(word, "hookpos")) {
+  } else if (EqualNoCase(word, "hookpos")) {
     if (std::sscanf(line, "%*s (%lf,%lf,%lf)", &v[0], &v[1], &v[2]) != 3 || !Finite(v, 3))
       return 0;
     e->hookpos = {v[0], v[1], v[2]};
-  } else if (!strcasecmp(word, "cargopos")) {
+  } else if (EqualNoCase(word, "cargopos")) {
     if (std::sscanf(line, "%*s (%lf,%lf,%lf)", &v[0], &v[1], &v[2]) != 3 || !Finite(v, 3))
       return 0;
     e->cargopos = {v[0], v[1], v[2]};
     e->hasCargopos = 1;
-  } else if (!strcasecmp(word, "PersonArea")) {
+  } else if (EqualNoCase(word, "PersonArea")) {
     if (std::sscanf(line, "%*s (%lf,%lf,%lf) (%lf,%lf,%lf) (%lf,%lf,%lf)", &v[0], &v[1], &v[2],
                     &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]) != 9 ||
         !Finite(v, 9))
@@ -101,7 +100,7 @@ int LoadFile(ObjectList* list, const char* file) {
   char line[kLineBytes];
   while (ok && vgets(line, sizeof line, f)) {
     char word[64] = {}, name[64] = {};
-    if (std::sscanf(line, "%63s", word) != 1 || strcasecmp(word, "OBJECT") != 0) continue;
+    if (std::sscanf(line, "%63s", word) != 1 || !EqualNoCase(word, "OBJECT")) continue;
     ++gLoadStepCount;
     if (std::sscanf(line, "%*s %63s", name) != 1 ||
         std::strlen(name) >= size_t(kObjectEntryNameBytes)) {
@@ -142,7 +141,7 @@ void ObjectLists::Clear() {
 
 ObjectList* ObjectLists::Find(const char* name) const {
   for (ObjectList* l = head; l; l = l->next)
-    if (!strcasecmp(l->name, name)) return l;
+    if (EqualNoCase(l->name, name)) return l;
   return nullptr;
 }
 

@@ -1,7 +1,5 @@
 #include "world/scenery/Primitives.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +11,7 @@
 #include "world/objects/ObjectGrid.h"
 #include "world/objects/WorldObject.h"
 #include "world/scenery/SceneObjects.h"
+#include "platform/AsciiCase.h"
 
 PrimitiveLibrary gPrimitives;
 WorldObject* (*gMakeSpecialObject)(const BspScript& script) = nullptr;
@@ -56,7 +55,7 @@ int BspScript::Parse(const char* path) {
     char word[64] = {};
     if (std::sscanf(line, "%63s", word) != 1) continue;
     if (word[0] == ';' || (line[0] == '/' && line[1] == '/')) continue;
-    if (!strcasecmp(word, "AI")) {
+    if (EqualNoCase(word, "AI")) {
       char name[64] = {};
       if (std::sscanf(line, "%*s %63s", name) != 1 ||
           std::strlen(name) >= size_t(kSpecialNameBytes)) {
@@ -65,14 +64,14 @@ int BspScript::Parse(const char* path) {
       }
       std::snprintf(specialName, sizeof specialName, "%s", name);
       p[0] = 2.0;
-    } else if (!strcasecmp(word, "Smoke")) {
+    } else if (EqualNoCase(word, "Smoke")) {
       if (std::sscanf(line, "%*s %lf", &p[0]) != 1 || !Finite(p, 1)) {
         Logf("Couldn\xB4t parse smoke %s", path);
         ok = 0;
         break;
       }
       std::snprintf(specialName, sizeof specialName, "Smoke");
-    } else if (!strcasecmp(word, "Twister")) {
+    } else if (EqualNoCase(word, "Twister")) {
       if (std::sscanf(line, "%*s (%lf,%lf,%lf) (%lf,%lf,%lf) %lf", &p[0], &p[1], &p[2], &p[3],
                       &p[4], &p[5], &p[6]) != 7 ||
           !Finite(p, 7)) {
@@ -86,7 +85,7 @@ int BspScript::Parse(const char* path) {
         break;
       }
       std::snprintf(specialName, sizeof specialName, "Twister");
-    } else if (!strcasecmp(word, "Warninglight")) {
+    } else if (EqualNoCase(word, "Warninglight")) {
       char tex[64] = {};
       if (std::sscanf(line, "%*s %63s %lf %lf %lf %lf %lf", tex, &p[0], &p[1], &p[2], &p[3],
                       &p[4]) != 6 ||
@@ -101,7 +100,7 @@ int BspScript::Parse(const char* path) {
       }
       std::snprintf(lightTexture, sizeof lightTexture, "%s", tex);
       std::snprintf(specialName, sizeof specialName, "Warninglight");
-    } else if (!strcasecmp(word, "PersonArea")) {
+    } else if (EqualNoCase(word, "PersonArea")) {
       Vec3 a, b, c;
       double v[9];
       if (std::sscanf(line, "%*s (%lf,%lf,%lf) (%lf,%lf,%lf) (%lf,%lf,%lf)", &v[0], &v[1], &v[2],
@@ -116,7 +115,7 @@ int BspScript::Parse(const char* path) {
       c = {v[6], v[7], v[8]};
       RectFromCorners(&a, &b, &c, &personArea);
       hasPersonArea = 1;
-    } else if (!strcasecmp(word, "CargoPos")) {
+    } else if (EqualNoCase(word, "CargoPos")) {
       double v[3];
       if (std::sscanf(line, "%*s (%lf,%lf,%lf)", &v[0], &v[1], &v[2]) != 3 || !Finite(v, 3)) {
         Log("failed parsing CargoPosition");
@@ -125,7 +124,7 @@ int BspScript::Parse(const char* path) {
       }
       cargoPosition = {v[0], v[1], v[2]};
       hasCargoPosition = 1;
-    } else if (!strcasecmp(word, "ObjectIsNotImportant")) {
+    } else if (EqualNoCase(word, "ObjectIsNotImportant")) {
       notImportant = 1;
     } else {
       Logf("%s is an unknown function in BSP-script", word);
@@ -137,13 +136,13 @@ int BspScript::Parse(const char* path) {
 }
 
 WorldObject* BspScript::CreateSpecialObject() const {
-  if (!strcasecmp(specialName, "airbag")) return new WindSock();
-  if (!strcasecmp(specialName, "moelle")) return new Windmill();
-  if (!strcasecmp(specialName, "warninglight"))
+  if (EqualNoCase(specialName, "airbag")) return new WindSock();
+  if (EqualNoCase(specialName, "moelle")) return new Windmill();
+  if (EqualNoCase(specialName, "warninglight"))
     return new WarningLight(FindTexture(lightTexture), p[0], p[1], p[2], p[3], p[4]);
-  if (!strcasecmp(specialName, "Twister"))
+  if (EqualNoCase(specialName, "Twister"))
     return new Twister({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, p[6]);
-  if ((!strcasecmp(specialName, "ship") || !strcasecmp(specialName, "smoke")) &&
+  if ((EqualNoCase(specialName, "ship") || EqualNoCase(specialName, "smoke")) &&
       gMakeSpecialObject)
     return gMakeSpecialObject(*this);
   return nullptr;
@@ -206,7 +205,7 @@ int PrimitiveLibrary::Load() {
 WorldObject* PrimitiveLibrary::Find(const char* name) const {
   if (!name) return nullptr;
   for (WorldObject* o = head; o; o = o->nextInCell)
-    if (!strcasecmp(o->name, name)) return o;
+    if (EqualNoCase(o->name, name)) return o;
   return nullptr;
 }
 

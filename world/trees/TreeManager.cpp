@@ -17,6 +17,7 @@
 #include "world/collision/CollisionModel.h"
 #include "world/collision/CollisionResult.h"
 #include "world/terrain/Landscape.h"
+#include "platform/AsciiCase.h"
 
 TreeManager gTreeManager;
 
@@ -138,7 +139,7 @@ int TreeManager::LoadTreeTypes(const char* path) {
   while (ok) {
     vgetword(word, sizeof word, f);
     if (!word[0] && veof(f)) break;
-    if (strcasecmp(word, "tree") != 0) continue;
+    if (!EqualNoCase(word, "tree")) continue;
     // The rest of the "tree" line holds the name and the texture.
     char name[kWordBytes] = {}, texture[kWordBytes] = {}, line[kLineBytes] = {};
     vgets(line, sizeof line, f);
