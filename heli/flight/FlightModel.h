@@ -239,17 +239,18 @@ void IntegratePose();
 void GuardEnergy();
 FlightModelOutput MakeOutput();
 
-// Not built yet: the landing gear and deck lock, the blade-element main
-// rotor, the tail rotor's forces, the realistic control mixing and the rope
-// tension. Until then these do nothing (MixControls runs the governor).
+// The realistic mode's mixing into the blade pitches (with the AFCS holds),
+// the blade-element main rotor and the tail rotor.
+void MixControls();
+void ApplyMainRotor();
+void ApplyTailRotor();
+// Not built yet: the landing gear and deck lock and the rope tension. Until
+// then these do nothing.
 void UpdateGearRetraction();
 void ApplyGearDrag();
 void UpdateDeckLock();
 void ApplyDeckLock();
 void ApplyGearContact();
-void MixControls();
-void ApplyMainRotor();
-void ApplyTailRotor();
 void ApplyRopeTension();
 
 // True when any leg's compression is above 0.
