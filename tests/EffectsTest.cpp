@@ -14,19 +14,8 @@
 
 namespace {
 
-class EffectsTest : public ::testing::Test {
+class EffectsTest : public RecordingWorldTest {
  protected:
-  void SetUp() override {
-    OpenLog("test.log", "start");
-    ClearResourceLists();
-    packet = std::make_unique<HandOverData>();
-    SetHandOverData(packet.get());
-    ClearHandOverData();
-  }
-  void TearDown() override { SetHandOverData(nullptr); }
-  ScopedTempDir dir_;
-  ScopedObjectGrid grid_;
-  std::unique_ptr<HandOverData> packet;
   TextureRecord* const someTexture = reinterpret_cast<TextureRecord*>(uintptr_t(64));
 };
 

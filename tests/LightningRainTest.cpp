@@ -14,19 +14,7 @@
 
 namespace {
 
-class LightningRainTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    OpenLog("test.log", "start");
-    ClearResourceLists();
-    packet = std::make_unique<HandOverData>();
-    SetHandOverData(packet.get());
-    ClearHandOverData();
-  }
-  void TearDown() override { SetHandOverData(nullptr); }
-  ScopedTempDir dir_;
-  ScopedObjectGrid grid_;
-  std::unique_ptr<HandOverData> packet;
+class LightningRainTest : public RecordingWorldTest {
 };
 
 TEST_F(LightningRainTest, StrikeOverTheSeaMakesBoltsOfHalvingCounts) {

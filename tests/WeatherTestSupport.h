@@ -1,7 +1,15 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/Log.h"
+#include "engine/files/ResourceLists.h"
+#include "engine/frame/HandOverData.h"
+#include "engine/frame/Recorders.h"
+#include "tests/TestSupport.h"
 #include "world/objects/ObjectGrid.h"
 #include "world/objects/WorldObject.h"
 
@@ -25,4 +33,20 @@ struct ScopedObjectGrid {
   ~ScopedObjectGrid() { gObjectGrid = old; }
   ObjectGrid grid;
   ObjectGrid* old;
+};
+
+// A fresh grid, empty resource lists and a cleared packet to record into.
+class RecordingWorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OpenLog("test.log", "start");
+    ClearResourceLists();
+    packet = std::make_unique<HandOverData>();
+    SetHandOverData(packet.get());
+    ClearHandOverData();
+  }
+  void TearDown() override { SetHandOverData(nullptr); }
+  ScopedTempDir dir_;
+  ScopedObjectGrid grid_;
+  std::unique_ptr<HandOverData> packet;
 };
