@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tools/DemoFiles.h"
+#include "tools/DemoTerrain.h"
 #include "world/terrain/Landscape.h"
 
 namespace {
@@ -128,19 +129,38 @@ bool GenerateDemoScenery(const std::string& dirName, std::string& error) {
   for (const char* name : {"sedan", "van", "pickup"})
     cars += std::string("OBJECT ") + name + "\r\n{\r\nmesh car\r\nweight 1400\r\nmaxspeed 25\r\n"
             "firespot (0,-1,1.5) 1.2\r\nhookpos (0,-1.6,0)\r\ncargopos (0,-0.5,0)\r\n}\r\n";
+  // The forests of both areas around the drop-off pad; the coast area is
+  // the island mirrored on its diagonal.
+  const DemoPad& pad = kDemoPads[2];
+  const struct {
+    const char* folder;
+    bool transposed;
+  } areas[] = {{"coast", true}, {"island", false}};
+  for (const auto& a : areas) {
+    double x = DemoPadX(pad), z = DemoPadZ(pad);
+    if (!WriteDemoFile(dir / "map" / a.folder / "trees.txt",
+                       a.transposed ? BuildDemoForests(z, x, true) : BuildDemoForests(x, z, false),
+                       error))
+      return false;
+  }
   return WriteDemoFile(dir / "lists" / "trees.txt", trees, error) &&
          WriteDemoFile(dir / "lists" / "Poles.txt", poles, error) &&
          WriteDemoFile(dir / "lists" / "ObjectLists.txt", index, error) &&
          WriteDemoFile(dir / "lists" / "cars.txt", cars, error);
 }
 
-std::string BuildDemoForests(double x, double z) {
+std::string BuildDemoForests(double x, double z, bool transposed) {
   std::string text = "; x z trees radius types...\r\n";
-  const double spots[][4] = {{-420, 260, 160, 70},  {380, 420, 120, 60},  {-250, -480, 220, 90},
-                             {520, -300, 90, 45},   {150, 700, 140, 60},  {-700, 0, 180, 80}};
-  for (const auto& s : spots)
-    text += Number(x + s[0]) + " " + Number(z + s[1]) + " " + Number(s[2]) + " " + Number(s[3]) +
-            " 1 0\r\n";
+  // Offsets from the pad: one forest in the near band, the others in the
+  // fade and billboard bands.
+  const double spots[][4] = {{-95, 110, 60, 35},   {-420, 260, 160, 70}, {380, 420, 120, 60},
+                             {-250, -480, 220, 90}, {520, -300, 90, 45},  {150, 700, 140, 60},
+                             {-700, 0, 180, 80}};
+  for (const auto& s : spots) {
+    double dx = transposed ? s[1] : s[0], dz = transposed ? s[0] : s[1];
+    text += Number(x + dx) + " " + Number(z + dz) + " " + std::to_string(int(s[2])) + " " +
+            Number(s[3]) + " 1 0\r\n";
+  }
   return text;
 }
 

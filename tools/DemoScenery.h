@@ -19,8 +19,9 @@ extern const int kDemoSceneryModelCount;
 // Scripts and lists into the installation folder.
 bool GenerateDemoScenery(const std::string& dir, std::string& error);
 
-// An area's tree file: forests around (x, z).
-std::string BuildDemoForests(double x, double z);
+// An area's tree file: forests around (x, z), their offsets mirrored on
+// the diagonal for a transposed area.
+std::string BuildDemoForests(double x, double z, bool transposed);
 // An area's pole file: one line from (x0, z0) to (x1, z1), poles on the
 // ground by TerrainHeight of the tiles placed now.
 std::string BuildDemoPoleLine(double x0, double z0, double x1, double z1);
