@@ -641,7 +641,10 @@ KVL2_AVX2 inline __m256i Blend16(const SpanCtx& c, __m256i s, __m256i d) {
                            8);
 }
 
-template <PixelFormat F, bool kTex, bool kBlend>
+// kPlain: the common state (wrap, no key, no specular or fog, depth test
+// >= with write, float depth) fixed at compile time, so the group loop
+// tests nothing of it per group.
+template <PixelFormat F, bool kTex, bool kBlend, bool kPlain>
 KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, const SpanState& s,
                                                             uint8_t* prow, float* zrow, int y,
                                                             int x, int k, int valid, __m256i u,
@@ -652,14 +655,14 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
                     _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), lane)),
                                   _mm256_set1_ps(s.dz)));
   z = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
-  if (c.quantise) {
+  if (!kPlain && c.quantise) {
     __m256 q = _mm256_add_ps(_mm256_mul_ps(z, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f));
     z = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)), _mm256_set1_ps(1.0f / 65535.0f));
   }
   __m256i validMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(valid), lane);
   __m256 zb = valid == 8 ? _mm256_loadu_ps(zrow + x) : _mm256_maskload_ps(zrow + x, validMask);
   __m256i pass = validMask;
-  if (!c.depthAlways)
+  if (kPlain || !c.depthAlways)
     pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_cmp_ps(z, zb, _CMP_GE_OQ)));
   if (!_mm256_movemask_ps(_mm256_castsi256_ps(pass))) return;
 
@@ -667,7 +670,7 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
   const __m256i c256 = _mm256_set1_epi16(256);
   __m256i slo, shi;
   if constexpr (kTex) {
-    if (!c.wrap) {
+    if (!kPlain && !c.wrap) {
       u = _mm256_min_epi32(_mm256_max_epi32(u, zero), _mm256_set1_epi32(c.uMax));
       v = _mm256_min_epi32(_mm256_max_epi32(v, zero), _mm256_set1_epi32(c.vMax));
     }
@@ -682,7 +685,7 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
     __m256i idx = _mm256_add_epi32(_mm256_add_epi32(_mm256_sll_epi32(vi, sh), vi), ui);
     alignas(32) int id[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(id), idx);
-    if (c.useKey) {
+    if (!kPlain && c.useKey) {
       // The nearest texel: + (fu >> 7) + (fv >> 7) * stride.
       __m256i hv = _mm256_srli_epi32(fv, 7);
       __m256i off = _mm256_add_epi32(_mm256_srli_epi32(fu, 7),
@@ -733,7 +736,7 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
   slo = Modulate8(slo, Channels8x(d[0], d[1]));
   shi = Modulate8(shi, Channels8x(d[2], d[3]));
 
-  if (c.specular || c.fog) {
+  if (!kPlain && (c.specular || c.fog)) {
     __m256i sp[4];
     Channels8(s.c0, s.step, kSb, k, sp);
     __m256i spA = Channels8x(sp[0], sp[1]);
@@ -776,7 +779,7 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
       if (m & (1 << i)) WritePixel<F, kBlend>(c, prow, zrow, x + i, y, argb[i], zz[i]);
     return;
   }
-  if (c.depthWrite) _mm256_maskstore_ps(zrow + x, pass, z);
+  if (kPlain || c.depthWrite) _mm256_maskstore_ps(zrow + x, pass, z);
   if constexpr (F == PixelFormat::Xrgb8888) {
     col = _mm256_and_si256(col, _mm256_set1_epi32(0x00FFFFFF));
     _mm256_maskstore_epi32(reinterpret_cast<int*>(prow + size_t(x) * 4), pass, col);
@@ -792,7 +795,7 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
   }
 }
 
-template <PixelFormat F, bool kTex, bool kBlend>
+template <PixelFormat F, bool kTex, bool kBlend, bool kPlain>
 KVL2_AVX2 void RunAvx2(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow, int y,
                        const Segment* seg, int count) {
   const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
@@ -805,7 +808,7 @@ KVL2_AVX2 void RunAvx2(const SpanCtx& c, const SpanState& s, uint8_t* prow, floa
     __m256i du8 = _mm256_set1_epi32(Mad(0, 8, g->duf)), dv8 = _mm256_set1_epi32(Mad(0, 8, g->dvf));
     for (int j = 0; j < g->len; j += 8) {
       int valid = g->len - j < 8 ? g->len - j : 8;
-      Group8<F, kTex, kBlend>(c, s, prow, zrow, y, g->x + j, g->x + j - s.xs, valid, u, v);
+      Group8<F, kTex, kBlend, kPlain>(c, s, prow, zrow, y, g->x + j, g->x + j - s.xs, valid, u, v);
       u = _mm256_add_epi32(u, du8);
       v = _mm256_add_epi32(v, dv8);
     }
@@ -863,6 +866,8 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
   uint8_t* prow = tg.pixels + size_t(y) * size_t(tg.pitch);
 
   const int level = int(gSimdBest) < gRasterSimdLimit ? int(gSimdBest) : gRasterSimdLimit;
+  [[maybe_unused]] const bool plain = c.wrap && !c.useKey && !c.specular && !c.fog &&
+                                      !c.depthAlways && !c.quantise && c.depthWrite;
 
   // Segments in chunks: first every end point's perspective divide (no
   // iteration waits on another), then the pixels.
@@ -957,9 +962,12 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
       }
     }
 #if KVL2_RASTER_AVX2
-    if (level >= int(SimdLevel::Avx2))
-      RunAvx2<F, kTex, kBlend>(c, s, prow, zrow, y, seg, count);
-    else
+    if (level >= int(SimdLevel::Avx2)) {
+      if (plain)
+        RunAvx2<F, kTex, kBlend, true>(c, s, prow, zrow, y, seg, count);
+      else
+        RunAvx2<F, kTex, kBlend, false>(c, s, prow, zrow, y, seg, count);
+    } else
 #endif
 #if KVL2_RASTER_SSE2
         if (level >= int(SimdLevel::Sse2))
