@@ -68,6 +68,11 @@ std::map<std::string, std::vector<double>>& Results() {
   return r;
 }
 
+std::map<std::string, std::vector<double>>& Medians() {
+  static std::map<std::string, std::vector<double>> r;
+  return r;
+}
+
 std::string Key(const char* who, int w, int threads) {
   return std::string(who) + "/" + std::to_string(w) + "/" + std::to_string(threads);
 }
@@ -255,12 +260,17 @@ void BM_RefSceneOsMesa(benchmark::State& state) {
 }
 #endif
 
-// Collects each run's Mpix/s by case, to print the ratio after the run.
+// Collects each run's Mpix/s by case, to print the ratio after the run;
+// with repetitions the reported medians are used (the only figures given
+// with --benchmark_report_aggregates_only).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      if (r.error_occurred) continue;
+      const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type != Run::RT_Iteration && !median) continue;
       auto it = r.counters.find("Mpix/s");
       if (it == r.counters.end()) continue;
       const std::string name = r.benchmark_name();
@@ -269,7 +279,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const size_t slash = name.find('/');
       if (slash != std::string::npos &&
           std::sscanf(name.c_str() + slash, "/%d/%d/%d", &w, &h, &t) == 3)
-        Results()[Key(who, w, t)].push_back(it->second.value);
+        (median ? Medians() : Results())[Key(who, w, t)].push_back(it->second.value);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -281,7 +291,8 @@ double Median(std::vector<double> v) {
 }
 
 void PrintRatios() {
-  auto& r = Results();
+  auto r = Results();
+  for (auto& [k, v] : Medians()) r[k] = v;
   std::printf("\nReference scene, median Mpix/s of the runs:\n");
   for (int w : {640, 1024})
     for (int t : {1, 8}) {
