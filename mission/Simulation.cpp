@@ -225,6 +225,8 @@ int InitSimulation(WindowHandle, const char*, int) {
   }
   std::snprintf(line, sizeof line, "%d treetypes loaded", gTreeManager.typeCount());
   Log(line);
+  gTreeManager.SetTreeDetail(gSimulationServices.config()->treeDetail);
+  gPolesEnabled = gSimulationServices.config()->poles;
   delete gAreaServer;
   gSiteLists.Clear();
   gAreaServer = new AreaServer();
