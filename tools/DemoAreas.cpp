@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tools/DemoFiles.h"
+#include "tools/DemoScenery.h"
 #include "tools/DemoTerrain.h"
 #include "world/terrain/Landscape.h"
 
@@ -130,7 +131,19 @@ std::string BuildAreaFile(const DemoAreaDesc& area) {
     text += "object cube " + Number(p.x) + " " + Number(TerrainHeight(p.x, p.z)) + " " +
             Number(p.z) + " " + Number(0.3 * i) + " 0 0\r\n";
   }
-  return text;
+  // The base's wind sock, windmill, lit mast, hangar, harbour and lighthouse.
+  const DemoPad& base = kDemoPads[0];
+  Point b = Place(area, DemoPadX(base), DemoPadZ(base));
+  return text + BuildDemoSceneObjects(b.x, b.z);
+}
+
+// A power line beside the road from the hospital to the drop-off pad.
+std::string BuildPoles(const DemoAreaDesc& area) {
+  const DemoPad& hospital = kDemoPads[1];
+  const DemoPad& dropoff = kDemoPads[2];
+  Point a = Place(area, DemoPadX(hospital) - 64, DemoPadZ(hospital) + 150);
+  Point b = Place(area, DemoPadX(dropoff) + 64, DemoPadZ(dropoff) + 150);
+  return BuildDemoPoleLine(a.x, a.z, b.x, b.z);
 }
 
 }  // namespace
@@ -156,17 +169,17 @@ bool GenerateDemoAreas(const std::string& dirName, std::string& error) {
       return false;
     }
     PlaceDemoAreaTiles();
-    std::string sites = BuildSites(area), roads = BuildRoads(area), areaFile = BuildAreaFile(area);
+    std::string sites = BuildSites(area), roads = BuildRoads(area), areaFile = BuildAreaFile(area),
+                poles = BuildPoles(area);
     FreeTileLists();
     fs::current_path(old, ec);
     if (!WriteDemoFile(folder / "Sites.txt", sites, error) ||
         !WriteDemoFile(folder / "roads.txt", roads, error) ||
-        !WriteDemoFile(folder / "area.txt", areaFile, error))
+        !WriteDemoFile(folder / "area.txt", areaFile, error) ||
+        !WriteDemoFile(folder / "poles.dat", poles, error))
       return false;
-    // Placeholders until the forest and pole writers fill them.
+    // The forests come from the scenery writer; an area without them has none.
     if (!fs::exists(folder / "trees.txt") && !WriteDemoFile(folder / "trees.txt", "", error))
-      return false;
-    if (!WriteDemoFile(folder / "poles.dat", std::string(4, '\0'), error))  // no lines
       return false;
   }
   return WriteDemoFile(dir / "map" / "areas.txt", list, error);

@@ -191,7 +191,8 @@ std::string BuildDemoSceneObjects(double x, double z) {
     double dx, dz, yaw, lift;
   };
   const Spot spots[] = {
-      {"airbag", 30, -20, 0, 0},  // draws its own stand  {"hangar", -40, 40, 0.0, 0},
+      {"airbag", 30, -20, 0, 0},  // draws its own stand
+      {"hangar", -40, 40, 0.0, 0},
       {"millhouse", 160, 120, 0, 0}, {"moelle", 160, 117.5, 0, 13}, {"mast", -90, -80, 0, 0},
       {"warnlight", -90, -80, 0, 40}, {"lighthouse", 260, -160, 0, 0},
       {"lighthousetop", 260, -160, 0, 22}, {"harbour", 300, -60, 1.57, 0}, {"pier", 320, -60, 1.57, 0},
