@@ -73,3 +73,9 @@ void ResetMessages() {
   gMessageHead.store(0);
   gMessageTail.store(0);
 }
+
+void LogWith(const char* format, const char* value) {
+  char line[512];
+  std::snprintf(line, sizeof line, format, value);
+  Log(line);
+}

@@ -9,6 +9,8 @@ void OpenLog(const char* path, const char* firstLine);
 // Appends one line to the log file and echoes it to standard output. Safe
 // from any thread: whole lines never interleave.
 void Log(const char* text);
+// Logs a format with one string in it, the line cut to 511 bytes.
+void LogWith(const char* format, const char* value);
 
 constexpr int kMessageSlots = 20;
 constexpr int kMessageTextCapacity = 128;  // 127 characters and a terminator

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 
 // Vectors and placements shared by every part of the game. All arithmetic is
 // in doubles; nothing here allocates or keeps state. Out pointers must not
@@ -29,6 +30,13 @@ inline constexpr Vec3 kUnitZ = {0.0, 0.0, 1.0};
 
 // out = A B (B placed inside A).
 void ComposeTransform(const Transform* a, const Transform* b, Transform* out);
+// Every one of n values is a finite number.
+inline bool AllFinite(const double* v, int n) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
 inline double DotProduct(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 void CrossProduct(const Vec3* a, const Vec3* b, Vec3* out);
 // 1, or 0 with v unchanged when its length is exactly 0.

@@ -31,12 +31,6 @@ double FullBrightness() { return 1.0; }
 std::vector<std::unique_ptr<Mesh>> gPoleMeshes;
 std::vector<std::unique_ptr<CollisionModel>> gPoleModels;
 
-void Logf(const char* format, const char* value) {
-  char line[320];
-  std::snprintf(line, sizeof line, format, value);
-  Log(line);
-}
-
 bool ReadU32(VFILE* f, uint32_t* out) {
   uint8_t b[4];
   if (vread(b, 1, 4, f) != 4) return false;
@@ -118,7 +112,7 @@ int PoleTypes::Load(const char* path) {
         continue;
       }
       if (!arg[0] || std::strlen(arg) >= size_t(kPoleNameBytes)) {
-        Logf("pole name too long or missing: %s", arg);
+        LogWith("pole name too long or missing: %s", arg);
         ok = 0;
         break;
       }
@@ -139,7 +133,7 @@ int PoleTypes::Load(const char* path) {
     if (EqualNoCase(word, "model")) {
       Mesh* m = arg[0] ? LoadMesh(arg) : nullptr;
       if (!m) {
-        Logf("missing pole model %s", arg);
+        LogWith("missing pole model %s", arg);
         ok = 0;
         break;
       }
@@ -246,7 +240,7 @@ int LoadAreaPoles(const char* path, PoleLineList* into) {
     LinkPoleWires(line);
   }
   vclose(f);
-  if (!ok) Logf("damaged pole file %s", path);
+  if (!ok) LogWith("damaged pole file %s", path);
   return ok;
 }
 

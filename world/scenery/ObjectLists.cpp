@@ -8,26 +8,15 @@
 #include "engine/core/Log.h"
 #include "engine/files/ResourceLists.h"
 #include "engine/files/VFile.h"
-#include "platform/Random.h"
+#include "engine/math/MathLib.h"
 #include "platform/AsciiCase.h"
+#include "platform/Random.h"
 
 ObjectLists gObjectLists;
 
 namespace {
 
 constexpr int kLineBytes = 257;
-
-void Logf(const char* format, const char* value) {
-  char line[400];
-  std::snprintf(line, sizeof line, format, value);
-  Log(line);
-}
-
-bool Finite(const double* v, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
-  return true;
-}
 
 // One line of a block: 1 parsed or ignored, 0 in error, 2 the block's end.
 int ParseEntryLine(const char* line, ObjectListEntry* e) {
@@ -39,37 +28,37 @@ int ParseEntryLine(const char* line, ObjectListEntry* e) {
     char name[64] = {};
     if (std::sscanf(line, "%*s %63s", name) != 1) return 0;
     if (std::strlen(name) >= size_t(kObjectEntryNameBytes)) {
-      Logf("mesh name too long: %s", name);
+      LogWith("mesh name too long: %s", name);
       return 0;
     }
     std::snprintf(e->meshName, sizeof e->meshName, "%s", name);
     e->mesh = FindMesh(name);
     e->model = FindCollisionMesh(name);
   } else if (EqualNoCase(word, "weight")) {
-    if (std::sscanf(line, "%*s %lf", &v[0]) != 1 || !Finite(v, 1)) return 0;
+    if (std::sscanf(line, "%*s %lf", &v[0]) != 1 || !AllFinite(v, 1)) return 0;
     e->weight = v[0];
   } else if (EqualNoCase(word, "maxspeed")) {
-    if (std::sscanf(line, "%*s %lf", &v[0]) != 1 || !Finite(v, 1)) return 0;
+    if (std::sscanf(line, "%*s %lf", &v[0]) != 1 || !AllFinite(v, 1)) return 0;
     e->maxspeed = v[0];
   } else if (EqualNoCase(word, "firespot")) {
     if (std::sscanf(line, "%*s (%lf,%lf,%lf) %lf", &v[0], &v[1], &v[2], &v[3]) != 4 ||
-        !Finite(v, 4))
+        !AllFinite(v, 4))
       return 0;
     if (e->fireSpotCount < kMaxFireSpots)
       e->fireSpots[e->fireSpotCount++] = {{v[0], v[1], v[2]}, v[3]};
   } else if (EqualNoCase(word, "hookpos")) {
-    if (std::sscanf(line, "%*s (%lf,%lf,%lf)", &v[0], &v[1], &v[2]) != 3 || !Finite(v, 3))
+    if (std::sscanf(line, "%*s (%lf,%lf,%lf)", &v[0], &v[1], &v[2]) != 3 || !AllFinite(v, 3))
       return 0;
     e->hookpos = {v[0], v[1], v[2]};
   } else if (EqualNoCase(word, "cargopos")) {
-    if (std::sscanf(line, "%*s (%lf,%lf,%lf)", &v[0], &v[1], &v[2]) != 3 || !Finite(v, 3))
+    if (std::sscanf(line, "%*s (%lf,%lf,%lf)", &v[0], &v[1], &v[2]) != 3 || !AllFinite(v, 3))
       return 0;
     e->cargopos = {v[0], v[1], v[2]};
     e->hasCargopos = 1;
   } else if (EqualNoCase(word, "PersonArea")) {
     if (std::sscanf(line, "%*s (%lf,%lf,%lf) (%lf,%lf,%lf) (%lf,%lf,%lf)", &v[0], &v[1], &v[2],
                     &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]) != 9 ||
-        !Finite(v, 9))
+        !AllFinite(v, 9))
       return 0;
     Vec3 a = {v[0], v[1], v[2]}, b = {v[3], v[4], v[5]}, c = {v[6], v[7], v[8]};
     RectFromCorners(&a, &b, &c, &e->personArea);
@@ -104,7 +93,7 @@ int LoadFile(ObjectList* list, const char* file) {
     ++gLoadStepCount;
     if (std::sscanf(line, "%*s %63s", name) != 1 ||
         std::strlen(name) >= size_t(kObjectEntryNameBytes)) {
-      Logf("bad object name in %s", file);
+      LogWith("bad object name in %s", file);
       ok = 0;
       break;
     }
@@ -147,7 +136,7 @@ ObjectList* ObjectLists::Find(const char* name) const {
 
 int ObjectLists::LoadList(const char* file, const char* listName) {
   if (std::strlen(listName) >= size_t(kObjectListNameBytes)) {
-    Logf("list name too long: %s", listName);
+    LogWith("list name too long: %s", listName);
     return 0;
   }
   ObjectList* list = Find(listName);
@@ -176,7 +165,7 @@ int ObjectLists::Load(const char* path) {
       break;
     }
     if (!LoadList(file, name)) {
-      Logf("error parsing %s", file);
+      LogWith("error parsing %s", file);
       ok = 0;
     }
   }

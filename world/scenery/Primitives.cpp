@@ -7,11 +7,12 @@
 #include "engine/core/Log.h"
 #include "engine/files/ResourceLists.h"
 #include "engine/files/VFile.h"
+#include "engine/math/MathLib.h"
+#include "platform/AsciiCase.h"
 #include "world/collision/CollisionSystem.h"
 #include "world/objects/ObjectGrid.h"
 #include "world/objects/WorldObject.h"
 #include "world/scenery/SceneObjects.h"
-#include "platform/AsciiCase.h"
 
 PrimitiveLibrary gPrimitives;
 WorldObject* (*gMakeSpecialObject)(const BspScript& script) = nullptr;
@@ -19,18 +20,6 @@ WorldObject* (*gMakeSpecialObject)(const BspScript& script) = nullptr;
 namespace {
 
 constexpr int kScriptLineBytes = 1025;
-
-void Logf(const char* format, const char* value) {
-  char line[320];
-  std::snprintf(line, sizeof line, format, value);
-  Log(line);
-}
-
-bool Finite(const double* v, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -65,8 +54,8 @@ int BspScript::Parse(const char* path) {
       std::snprintf(specialName, sizeof specialName, "%s", name);
       p[0] = 2.0;
     } else if (EqualNoCase(word, "Smoke")) {
-      if (std::sscanf(line, "%*s %lf", &p[0]) != 1 || !Finite(p, 1)) {
-        Logf("Couldn\xB4t parse smoke %s", path);
+      if (std::sscanf(line, "%*s %lf", &p[0]) != 1 || !AllFinite(p, 1)) {
+        LogWith("Couldn\xB4t parse smoke %s", path);
         ok = 0;
         break;
       }
@@ -74,13 +63,13 @@ int BspScript::Parse(const char* path) {
     } else if (EqualNoCase(word, "Twister")) {
       if (std::sscanf(line, "%*s (%lf,%lf,%lf) (%lf,%lf,%lf) %lf", &p[0], &p[1], &p[2], &p[3],
                       &p[4], &p[5], &p[6]) != 7 ||
-          !Finite(p, 7)) {
+          !AllFinite(p, 7)) {
         Log("Couldn\xB4t parse Tweister");
         ok = 0;
         break;
       }
       if (!(p[6] > 0.0)) {
-        Logf("twister period must be above 0 in %s", path);
+        LogWith("twister period must be above 0 in %s", path);
         ok = 0;
         break;
       }
@@ -89,12 +78,12 @@ int BspScript::Parse(const char* path) {
       char tex[64] = {};
       if (std::sscanf(line, "%*s %63s %lf %lf %lf %lf %lf", tex, &p[0], &p[1], &p[2], &p[3],
                       &p[4]) != 6 ||
-          std::strlen(tex) >= size_t(kSpecialNameBytes) || !Finite(p, 5)) {
+          std::strlen(tex) >= size_t(kSpecialNameBytes) || !AllFinite(p, 5)) {
         ok = 0;
         break;
       }
       if (!(p[2] > 0.0)) {
-        Logf("warning-light period must be above 0 in %s", path);
+        LogWith("warning-light period must be above 0 in %s", path);
         ok = 0;
         break;
       }
@@ -105,7 +94,7 @@ int BspScript::Parse(const char* path) {
       double v[9];
       if (std::sscanf(line, "%*s (%lf,%lf,%lf) (%lf,%lf,%lf) (%lf,%lf,%lf)", &v[0], &v[1], &v[2],
                       &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]) != 9 ||
-          !Finite(v, 9)) {
+          !AllFinite(v, 9)) {
         Log("failed parsing PersonArea");
         ok = 0;
         break;
@@ -117,7 +106,7 @@ int BspScript::Parse(const char* path) {
       hasPersonArea = 1;
     } else if (EqualNoCase(word, "CargoPos")) {
       double v[3];
-      if (std::sscanf(line, "%*s (%lf,%lf,%lf)", &v[0], &v[1], &v[2]) != 3 || !Finite(v, 3)) {
+      if (std::sscanf(line, "%*s (%lf,%lf,%lf)", &v[0], &v[1], &v[2]) != 3 || !AllFinite(v, 3)) {
         Log("failed parsing CargoPosition");
         ok = 0;
         break;
@@ -127,7 +116,7 @@ int BspScript::Parse(const char* path) {
     } else if (EqualNoCase(word, "ObjectIsNotImportant")) {
       notImportant = 1;
     } else {
-      Logf("%s is an unknown function in BSP-script", word);
+      LogWith("%s is an unknown function in BSP-script", word);
       ok = 0;
     }
   }
@@ -166,14 +155,14 @@ int PrimitiveLibrary::Load() {
     const char* file = name ? GetMeshFileName(name) : nullptr;
     if (!name || !file) return 0;
     if (std::strlen(name) >= size_t(kObjectNameBytes)) {
-      Logf("primitive name too long: %s", name);
+      LogWith("primitive name too long: %s", name);
       return 0;
     }
     char path[300];
     size_t stem = std::strlen(file);
     stem = stem > 4 ? stem - 4 : 0;
     if (std::snprintf(path, sizeof path, "models\\%.*s.txt", int(stem), file) >= int(sizeof path)) {
-      Logf("script path too long: %s", file);
+      LogWith("script path too long: %s", file);
       return 0;
     }
     if (!script.Parse(path)) {
@@ -194,7 +183,7 @@ int PrimitiveLibrary::Load() {
     o->cargoPosition = script.hasCargoPosition ? script.cargoPosition : kZeroVector;
     if (script.notImportant) o->important = 0;
     if (!o->mesh) {
-      Logf("ERROR: mesh '%s' i not loaded", name);
+      LogWith("ERROR: mesh '%s' i not loaded", name);
       return 0;
     }
     ++count;
@@ -214,7 +203,7 @@ WorldObject* PrimitiveLibrary::Place(ObjectGrid* grid, const char* name, const V
   if (!grid) return nullptr;
   WorldObject* t = Find(name);
   if (!t) {
-    Logf("couldn\xB4t find wanted primitive: %s", name ? name : "");
+    LogWith("couldn\xB4t find wanted primitive: %s", name ? name : "");
     return nullptr;
   }
   WorldObject* o = t->Clone(kZeroVector, {0, 0, 0});
@@ -233,7 +222,7 @@ WorldObject* PrimitiveLibrary::Place(ObjectGrid* grid, const char* name, const V
 WorldObject* PrimitiveLibrary::Create(const char* name) {
   WorldObject* t = Find(name);
   if (!t) {
-    Logf("couldn\xB4t find wanted primitive: %s", name ? name : "");
+    LogWith("couldn\xB4t find wanted primitive: %s", name ? name : "");
     return nullptr;
   }
   WorldObject* o = t->Clone(kZeroVector, {0, 0, 0});

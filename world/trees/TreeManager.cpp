@@ -34,12 +34,6 @@ TreeLighting DefaultLighting() { return TreeLighting(); }
 std::vector<std::unique_ptr<Mesh>> gTreeMeshes;
 std::vector<std::unique_ptr<CollisionModel>> gTreeModels;
 
-void Logf(const char* format, const char* value) {
-  char line[320];
-  std::snprintf(line, sizeof line, format, value);
-  Log(line);
-}
-
 bool ToDouble(const char* word, double* out) {
   char* end = nullptr;
   double v = std::strtod(word, &end);
@@ -145,13 +139,13 @@ int TreeManager::LoadTreeTypes(const char* path) {
     vgets(line, sizeof line, f);
     std::sscanf(line, "%127s %127s", name, texture);
     if (std::strlen(name) >= size_t(kTreeNameBytes) || !name[0]) {
-      Logf("tree name too long or missing: %s", name);
+      LogWith("tree name too long or missing: %s", name);
       ok = 0;
       break;
     }
     TextureRecord* tex = LoadTexture(texture);
     if (!tex) {
-      Logf("missing texture %s", texture);
+      LogWith("missing texture %s", texture);
       ok = 0;
       break;
     }
@@ -170,7 +164,7 @@ int TreeManager::LoadTreeTypes(const char* path) {
       }
       Mesh* m = LoadMesh(meshFile);
       if (!m) {
-        Logf("missing model %s", meshFile);
+        LogWith("missing model %s", meshFile);
         ok = 0;
         break;
       }
@@ -178,7 +172,7 @@ int TreeManager::LoadTreeTypes(const char* path) {
       meshes[i] = m;
       CollisionModel* c = LoadCollisionModelOrReport(modelFile);
       if (!c) {
-        Logf("missing collistionmodel %s", modelFile);
+        LogWith("missing collistionmodel %s", modelFile);
         ok = 0;
         break;
       }
@@ -207,7 +201,7 @@ ForestType* TreeManager::AddForest(ForestList* into, double x, double z, double 
 int TreeManager::LoadForests(const char* path, ForestList* into) {
   VFILE* f = vopen(path, "r");
   if (!f) {
-    Logf("treefile not found %s", path);
+    LogWith("treefile not found %s", path);
     return 0;
   }
   char word[kWordBytes];
