@@ -13,24 +13,13 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "tests/TestSupport.h"
+#include "tests/e2e/KeyEvents.h"
 #include "tools/DemoInstall.h"
 #include "tools/RegistryWriter.h"
 
 namespace {
 
 constexpr char kSharedDirVariable[] = "KVL2_FATAL_TEST_DIR";
-
-void Tap(SDL_Scancode scancode) {
-  for (bool down : {true, false}) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = PlatformWindowId();
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-    SDL_PushEvent(&e);
-  }
-}
 
 bool SanitizerReport(const std::string& out) {
   return out.find("Sanitizer") != std::string::npos ||

@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "tests/TestSupport.h"
+#include "tests/e2e/KeyEvents.h"
 #include "tools/DemoInstall.h"
 #include "tools/RegistryWriter.h"
 
@@ -36,23 +37,6 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000) {
     SleepMs(10);
   }
   return condition();
-}
-
-void PushKey(SDL_Scancode scancode, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.windowID = PlatformWindowId();
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = scancode;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-  SDL_PushEvent(&e);
-}
-
-// Press and release at once: the game must count a press that no poll saw
-// held, whatever the load on the machine.
-void Tap(SDL_Scancode scancode) {
-  PushKey(scancode, true);
-  PushKey(scancode, false);
 }
 
 // Ends the game as a close of the window does. Should even that not end it,
