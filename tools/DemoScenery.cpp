@@ -74,6 +74,22 @@ MeshDesc Car() {
   return Boxes({"car.pcx"}, {{0, {{-0.9, -1.0, -2.2}, {0.9, 0, 2.2}}}, {0, {{-0.8, -1.6, -1.0}, {0.8, -1.0, 1.2}}}});
 }
 
+// The mission objects: figures of about 0.5 m radius, a cargo box, a
+// pontoon whose deck top is flat at y = -1, a boat and a burnt-out car.
+MeshDesc Person() {
+  return Boxes({"body.pcx"}, {{0, {{-0.25, -0.9, -0.2}, {0.25, 0, 0.2}}},
+                              {0, {{-0.5, -1.5, -0.25}, {0.5, -0.9, 0.25}}},
+                              {0, {{-0.15, -1.8, -0.15}, {0.15, -1.5, 0.15}}}});
+}
+MeshDesc CargoBox() { return Boxes({"wall.pcx"}, {{0, {{-0.6, -1.2, -0.6}, {0.6, 0, 0.6}}}}); }
+MeshDesc Pontoon() { return Boxes({"pier.pcx"}, {{0, {{-7, -1, -7}, {7, 0.5, 7}}}}); }
+MeshDesc Boat() {
+  return Boxes({"quay.pcx", "wall.pcx"}, {{0, {{-2, -1.5, -6}, {2, 0.8, 6}}}, {1, {{-1.2, -3.5, 1}, {1.2, -1.5, 3.5}}}});
+}
+MeshDesc Wreck() {
+  return Boxes({"car.pcx"}, {{0, {{-0.9, -0.9, -2.2}, {0.9, 0, 2.2}}}, {0, {{-0.8, -1.4, -0.6}, {0.8, -0.9, 1.0}}}});
+}
+
 struct Script {
   const char* mesh;
   const char* text;
@@ -107,6 +123,8 @@ const DemoSceneryModel kDemoSceneryModels[] = {
     {"house", House},       {"hangar", Hangar},       {"hospital", Hospital}, {"helipad", Helipad},
     {"harbour", Harbour},   {"pier", Pier},           {"lighthouse", Lighthouse},
     {"lighthousetop", Lamp}, {"car", Car},
+    {"person", Person},     {"cargobox", CargoBox},   {"pontoon", Pontoon}, {"boat", Boat},
+    {"wreck", Wreck},
 };
 const int kDemoSceneryModelCount = int(sizeof kDemoSceneryModels / sizeof kDemoSceneryModels[0]);
 
@@ -125,6 +143,28 @@ bool GenerateDemoScenery(const std::string& dirName, std::string& error) {
       "id 0\r\nwire wire.pcx (-1.6, -9.4, 0) 0.08\r\nwire wire.pcx (1.6, -9.4, 0) 0.08\r\n"
       "wire wire.pcx (0, -10, 0) 0.08\r\n}\r\n";
   std::string index = "; list name and list file\r\nallcars lists\\cars.txt\r\n";
+  // The lists the demo missions create their objects from.
+  const struct {
+    const char* list;
+    const char* text;
+  } missionLists[] = {
+      {"persons", "OBJECT civilian\r\n{\r\nmesh person\r\nweight 80\r\n}\r\n"},
+      {"crew", "OBJECT rescuer\r\n{\r\nmesh person\r\nweight 90\r\n}\r\n"},
+      {"box", "OBJECT crate\r\n{\r\nmesh cargobox\r\nweight 250\r\nhookpos (0,-1.2,0)\r\n}\r\n"},
+      {"pontoon",
+       "OBJECT pontoon\r\n{\r\nmesh pontoon\r\nweight 20000\r\n"
+       "PersonArea (-6,-1,6) (-6,-1,-6) (6,-1,-6)\r\ncargopos (0,-1,0)\r\n}\r\n"},
+      {"boat",
+       "OBJECT cutter\r\n{\r\nmesh boat\r\nweight 9000\r\nmaxspeed 6\r\n"
+       "PersonArea (-1.5,-1.5,-1) (-1.5,-1.5,-5) (1.5,-1.5,-5)\r\n}\r\n"},
+      {"wreck",
+       "OBJECT burntcar\r\n{\r\nmesh wreck\r\nweight 1200\r\n"
+       "firespot (0,-1,1.5) 1.5\r\nfirespot (0,-1,-1.2) 1.0\r\n}\r\n"},
+  };
+  for (const auto& l : missionLists) {
+    index += std::string(l.list) + " lists\\" + l.list + ".txt\r\n";
+    if (!WriteDemoFile(dir / "lists" / (std::string(l.list) + ".txt"), l.text, error)) return false;
+  }
   std::string cars;
   for (const char* name : {"sedan", "van", "pickup"})
     cars += std::string("OBJECT ") + name + "\r\n{\r\nmesh car\r\nweight 1400\r\nmaxspeed 25\r\n"
