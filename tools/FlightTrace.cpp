@@ -49,6 +49,9 @@ bool Number(const std::string& word, double* out) {
   return true;
 }
 
+// No scenario runs, or times an event, beyond an hour.
+constexpr double kMaxTraceTime = 3600.0;
+
 // A number within [lo, hi]: scenarios stay within what a flight can be.
 bool Within(const std::string& word, double lo, double hi, double* out) {
   double v;
@@ -187,7 +190,7 @@ bool ParseLine(const std::vector<std::string>& w, TraceScenario* s, std::string*
     s->world.seed = uint32_t(v);
   } else if (key == "duration") {
     if (!need(2)) return false;
-    if (!Number(w[1], &s->duration) || s->duration <= 0.0 || s->duration > 3600.0)
+    if (!Number(w[1], &s->duration) || s->duration <= 0.0 || s->duration > kMaxTraceTime)
       return bad("duration (up to 3600 s)");
   } else if (key == "keys") {
     if (n < 2) return bad("keys");
@@ -207,7 +210,8 @@ bool ParseLine(const std::vector<std::string>& w, TraceScenario* s, std::string*
     s->payloads.push_back(p);
   } else if (key == "at") {
     TraceEvent e;
-    if (n < 3 || !Number(w[1], &e.start) || e.start < 0.0) return bad("time");
+    if (n < 3 || !Number(w[1], &e.start) || e.start < 0.0 || e.start > kMaxTraceTime)
+      return bad("time (up to 3600 s)");
     if (w[2] == "press" || w[2] == "release" || w[2] == "tap") {
       if (!need(4)) return false;
       e.kind = w[2] == "press" ? TraceEvent::Press
@@ -225,8 +229,9 @@ bool ParseLine(const std::vector<std::string>& w, TraceScenario* s, std::string*
     if (!need(6)) return false;
     TraceEvent e;
     e.kind = TraceEvent::Ramp;
-    if (!Number(w[1], &e.start) || !Number(w[2], &e.end) || e.start < 0.0 || e.end <= e.start)
-      return bad("ramp times");
+    if (!Number(w[1], &e.start) || !Number(w[2], &e.end) || e.start < 0.0 || e.end <= e.start ||
+        e.end > kMaxTraceTime)
+      return bad("ramp times (up to 3600 s)");
     if (!Axis(w[3], &e.axis)) return bad("axis");
     if (!Number(w[4], &e.from) || !Number(w[5], &e.to)) return bad("ramp values");
     s->events.push_back(e);
