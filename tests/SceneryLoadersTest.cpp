@@ -163,7 +163,9 @@ TEST_F(SceneryTest, ForestFiles) {
       {"bad index word", "100 200 50 30 2 0 zz\n", 0, 1, 1},
       {"index list cut short", "100 200 50 30 3 0\n", 0, 1, 1},
       {"negative count dropped", "100 200 -5 30 1 0\n", 1, 0, 0},
-      {"long word", std::string(5000, '7') + " 1 2 3 0\n", 1, 1, 0},
+      // Cut to the word buffer, the number is still far beyond any map.
+      {"long word", std::string(5000, '7') + " 1 2 3 0\n", 1, 0, 0},
+      {"beyond any map dropped", "7e51 200 5 30 1 0\n100 200 5 2e8 1 0\n", 1, 0, 0},
       {"empty", "", 1, 0, 0},
   };
   for (const Case& c : cases) {

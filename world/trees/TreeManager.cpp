@@ -236,9 +236,14 @@ int TreeManager::LoadForests(const char* path, ForestList* into) {
     }
     if (end) break;
     if (!converted) continue;
-    // A negative count or radius is no forest; its indices are still read.
+    // A negative count or radius is no forest, nor one beyond any map, whose
+    // trees would not fit the grid's whole-metre queries; its indices are
+    // still read.
+    constexpr double kForestReach = 1.0e7;
+    bool onMap = std::fabs(x) <= kForestReach && std::fabs(z) <= kForestReach &&
+                 radius <= kForestReach;
     ForestType* forest = nullptr;
-    if (typeCount_ > 0 && n >= 0 && radius >= 0) forest = AddForest(into, x, z, radius, n);
+    if (typeCount_ > 0 && n >= 0 && radius >= 0 && onMap) forest = AddForest(into, x, z, radius, n);
     for (int32_t i = 0; i < k; ++i) {
       int32_t index = 0;
       if (!next() || !ToInt(word, &index)) {
