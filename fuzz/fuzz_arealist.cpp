@@ -20,7 +20,7 @@ void WriteText(const char* name, const std::string& text) {
 
 void Setup() {
   fuzz::EnterTempFolder("fuzz_arealist");
-  fuzz::Check(std::system("mkdir -p a") == 0);
+  fuzz::Check(::mkdir("a", 0700) == 0);
   TileSetFile f;
   TileSetFileTile t;
   t.name = "tile33";

@@ -18,6 +18,13 @@ struct GoldenImage {
   std::vector<uint32_t> rgb;  // 0x00RRGGBB, top row first
 };
 
+// How many pixels two images of one size differ in.
+inline int DifferingPixels(const GoldenImage& a, const GoldenImage& b) {
+  int n = 0;
+  for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) n += a.rgb[i] != b.rgb[i];
+  return n;
+}
+
 inline std::string GoldenDir() { return KVL2_GOLDEN_DIR; }
 
 inline bool WriteBmp24(const std::string& path, const GoldenImage& img) {

@@ -39,16 +39,7 @@ class HeavenDomeTest : public ::testing::Test {
     if (before) before();
     DrawHeavenDome(clouds_, 500, height, radius, fogStart, fogEnd, 0x406080);
     EndRenderFrame();
-    GoldenImage img;
-    img.width = 64, img.height = 48;
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) img.rgb.push_back(render_.surfaces.Rgb(x, y));
-    return img;
-  }
-  static int Differing(const GoldenImage& a, const GoldenImage& b) {
-    int n = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i) n += a.rgb[i] != b.rgb[i];
-    return n;
+    return CaptureImage(render_.surfaces, 64, 48);
   }
   ScopedRenderer render_{64, 48};
   TextureRecord* clouds_ = nullptr;
@@ -91,13 +82,13 @@ TEST_F(HeavenDomeTest, AFogStartBeyondTheRimKeepsTheDomeAndItsFogRange) {
   SetFog(0, 0, 0, 0);
   const GoldenImage atRim = Frame(0.3, 400, 300, 400, 2000, -0.3);
   const GoldenImage beyond = Frame(0.3, 400, 300, 900, 2000, -0.3);
-  EXPECT_EQ(Differing(atRim, beyond), 0);
+  EXPECT_EQ(DifferingPixels(atRim, beyond), 0);
 
   // Fog on from beyond the whole dome: no pixel of it is fogged, so the
   // range was not pulled in to the rim.
   SetFog(1, 0, 100, 0);
-  EXPECT_EQ(Differing(atRim, Frame(0.3, 400, 300, 900, 2000, -0.3)), 0);
-  EXPECT_GT(Differing(atRim, Frame(0.3, 400, 300, 50, 300, -0.3)), 0);
+  EXPECT_EQ(DifferingPixels(atRim, Frame(0.3, 400, 300, 900, 2000, -0.3)), 0);
+  EXPECT_GT(DifferingPixels(atRim, Frame(0.3, 400, 300, 50, 300, -0.3)), 0);
 }
 
 }  // namespace

@@ -92,11 +92,7 @@ class LandscapeDrawTest : public ::testing::Test {
     int32_t n = DrawLandscape(x, y, z, yaw, pitch, 0);
     if (triangles) *triangles = n;
     EndRenderFrame();
-    GoldenImage img;
-    img.width = kW, img.height = kH;
-    for (int j = 0; j < kH; ++j)
-      for (int i = 0; i < kW; ++i) img.rgb.push_back(render_.surfaces.Rgb(i, j));
-    return img;
+    return CaptureImage(render_.surfaces, kW, kH);
   }
   static int BackgroundPixels(const GoldenImage& img, int fromRow) {
     int n = 0;

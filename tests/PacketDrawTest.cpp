@@ -99,11 +99,7 @@ class PacketDrawTest : public ::testing::Test {
     RenderHandOverData(packet_.get());
     FlushAllTextures();
     EndRenderFrame();
-    GoldenImage img;
-    img.width = kW, img.height = kH;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) img.rgb.push_back(render_.surfaces.Rgb(x, y));
-    return img;
+    return CaptureImage(render_.surfaces, kW, kH);
   }
   int Grey(int x, int y) { return int(render_.surfaces.Rgb(x, y) & 0xFF); }
 

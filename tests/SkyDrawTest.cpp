@@ -63,16 +63,7 @@ class SkyDrawTest : public ::testing::Test {
     sky_.DrawLensFlare(&cam, 0, 0, 64, 48);
     FlushAllTextures();
     EndRenderFrame();
-    GoldenImage img;
-    img.width = 64, img.height = 48;
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x) img.rgb.push_back(render_.surfaces.Rgb(x, y));
-    return img;
-  }
-  static int Differing(const GoldenImage& a, const GoldenImage& b) {
-    int n = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i) n += a.rgb[i] != b.rgb[i];
-    return n;
+    return CaptureImage(render_.surfaces, 64, 48);
   }
   ScopedRenderer render_{64, 48};
   Sky sky_{};
@@ -89,7 +80,7 @@ TEST_F(SkyDrawTest, SunAndLensFlareGolden) {
   sky_.SetSunStrength(0.3);
   GoldenImage weak = Frame(cam, look);
   sky_.ClearFlags(kSkyLensFlare);
-  EXPECT_EQ(Differing(weak, Frame(cam, look)), 0);
+  EXPECT_EQ(DifferingPixels(weak, Frame(cam, look)), 0);
 }
 
 // One view under the four weathers' sky settings.
@@ -127,9 +118,9 @@ TEST_F(SkyDrawTest, CloudsStayFixedToTheWorld) {
     const Angles look{yaw, 0.6, 0};
     GoldenImage here = Frame({100, -200, 100}, look);
     // A pixel or two may round the other way.
-    EXPECT_LE(Differing(here, Frame({100 + period, -200, 100 - period}, look)), 3) << yaw;
-    EXPECT_GT(Differing(here, Frame({100 + period / 2, -200, 100}, look)), 100) << yaw;
-    EXPECT_GT(Differing(here, Frame({100, -200, 100 + period / 2}, look)), 100) << yaw;
+    EXPECT_LE(DifferingPixels(here, Frame({100 + period, -200, 100 - period}, look)), 3) << yaw;
+    EXPECT_GT(DifferingPixels(here, Frame({100 + period / 2, -200, 100}, look)), 100) << yaw;
+    EXPECT_GT(DifferingPixels(here, Frame({100, -200, 100 + period / 2}, look)), 100) << yaw;
   }
 }
 

@@ -196,10 +196,7 @@ TEST_F(TrailsTest, MitredTrailCutAtTheNearPlaneGolden) {
   }
   DrawStrip(texture_);
   FlushAllTextures();
-  GoldenImage img;
-  img.width = 64, img.height = 48;
-  for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 64; ++x) img.rgb.push_back(render_.surfaces.Rgb(x, y));
+  GoldenImage img = CaptureImage(render_.surfaces, 64, 48);
   EXPECT_TRUE(MatchesGolden("packet_trail_near_cut", img));
 }
 
