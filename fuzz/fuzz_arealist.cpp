@@ -1,6 +1,8 @@
 // AreaServer::Load over an arbitrary "map\areas.txt" naming a good area
 // folder: the areas loaded must be numbered in order and every selection
 // must leave the grid and the number of one area current.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
