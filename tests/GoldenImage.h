@@ -18,6 +18,17 @@ struct GoldenImage {
   std::vector<uint32_t> rgb;  // 0x00RRGGBB, top row first
 };
 
+// The top-left width x height pixels of a back buffer (anything with
+// Rgb(x, y)) as an image.
+template <class Surfaces>
+GoldenImage CaptureImage(const Surfaces& surfaces, int width, int height) {
+  GoldenImage img;
+  img.width = width, img.height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) img.rgb.push_back(surfaces.Rgb(x, y));
+  return img;
+}
+
 // How many pixels two images of one size differ in.
 inline int DifferingPixels(const GoldenImage& a, const GoldenImage& b) {
   int n = 0;

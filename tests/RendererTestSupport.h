@@ -9,7 +9,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/View.h"
 #include "engine/texture/Texture.h"
-#include "tests/GoldenImage.h"
 
 // A back buffer in plain memory, with an optional gap at the end of each row
 // so that readers must use the pitch.
@@ -66,15 +65,6 @@ class MemorySurfaces : public RenderSurfaces {
 
 // The render side bound to a memory back buffer for one test, with every
 // module back in its start-up state before and after.
-// The top-left width x height pixels of a back buffer as an image.
-inline GoldenImage CaptureImage(const MemorySurfaces& surfaces, int width, int height) {
-  GoldenImage img;
-  img.width = width, img.height = height;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) img.rgb.push_back(surfaces.Rgb(x, y));
-  return img;
-}
-
 class ScopedRenderer {
  public:
   explicit ScopedRenderer(int width = 64, int height = 48,
