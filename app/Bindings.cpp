@@ -3,7 +3,10 @@
 #include "frontend/FrontEndState.h"
 #include "heli/flight/FlightModel.h"
 #include "mission/Simulation.h"
+#include "world/poles/Poles.h"
 #include "world/scenery/SceneObjects.h"
+#include "world/trees/TreeManager.h"
+#include "world/weather/WeatherServer.h"
 
 void BindSimulationServices() {
   gSimulationServices.config = [] { return &gFrontEndState.config; };
@@ -17,4 +20,18 @@ void BindSimulationServices() {
     GetWind(&w);
     return w;
   };
+  // Trees and wires are lit by the weather of the moment.
+  gTreeLighting = [] {
+    TreeLighting l;
+    if (!gWeatherServer) return l;
+    const WeatherType& w = gWeatherServer->current;
+    l.sunStrength = w.sunstrength;
+    l.sunDirection = gWeatherServer->sunVector;
+    l.ambientColour = w.ambientcolor;
+    l.sunColour = w.suncolor;
+    l.ambientStrength = w.ambientstrength;
+    l.sunStrengthFactor = w.sunstrength;
+    return l;
+  };
+  gPoleWireBrightness = [] { return gSceneBrightness; };
 }

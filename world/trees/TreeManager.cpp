@@ -90,6 +90,8 @@ TreeManager::TreeManager() { SetTreeDetail(0.45); }
 void TreeManager::Reset() {
   current_ = nullptr;
   typeCount_ = 0;
+  shadow_ = nullptr;
+  shadowResolved_ = false;
   std::memset(types_, 0, sizeof types_);
   gTreeMeshes.clear();
   gTreeModels.clear();
@@ -314,7 +316,11 @@ void TreeManager::Generate(const Vec3& p, const Angles& angles, double fov) {
   Vec3 fwd = {std::sin(h), 0.0, std::cos(h)};
   Vec3 sl = {-std::cos(h + half), 0.0, std::sin(h + half)};
   Vec3 sr = {std::cos(h - half), 0.0, -std::sin(h - half)};
-  TextureRecord* shadow = FindTexture("treeshadow");
+  if (!shadowResolved_) {
+    shadow_ = FindTexture("treeshadow");
+    shadowResolved_ = true;
+  }
+  TextureRecord* shadow = shadow_;
   double shadowLevel = std::fmin(1.0, 3.0 * gTreeLighting().sunStrength);
   double brightness = BillboardBrightness(angles);
 

@@ -118,6 +118,10 @@ class TreeManager {
   double d1_ = 0, d2_ = 0, d3_ = 0, density_ = 0;
   TreeType types_[kMaxTreeTypes] = {};
   int typeCount_ = 0;
+  // "treeshadow", looked up once per run: a missing one logs once, not
+  // every step.
+  TextureRecord* shadow_ = nullptr;
+  bool shadowResolved_ = false;
 };
 
 extern TreeManager gTreeManager;
