@@ -94,21 +94,20 @@ struct RasterTarget {
   bool quantiseDepth = false;
 };
 
-// Rows are dealt to band threads in blocks of this many.
-constexpr int kBandRows = 8;
+// Rows are cut into blocks of this many; band threads take blocks one at a
+// time from a shared counter, so a thread that is held up holds up only the
+// block it is on.
+constexpr int kBlockRows = 8;
 
-inline bool BandOwnsRow(int y, int band, int bands) {
-  return bands <= 1 || ((y / kBandRows) % bands) == band;
-}
-
-// Draws the rows of the triangle that the band owns; returns the pixels
+// Draws the rows [rowBegin, rowEnd) of the triangle; returns the pixels
 // covered.
 uint64_t DrawTriangleRows(const TriSetup& t, const RasterState& st, const RasterTarget& tg,
-                          int band, int bands);
+                          int rowBegin, int rowEnd);
 
-void FillColourRows(const RasterTarget& tg, const RenderRect& r, uint32_t pixel, int band,
-                    int bands);
-void FillDepthRows(const RasterTarget& tg, const RenderRect& r, float depth, int band, int bands);
+void FillColourRows(const RasterTarget& tg, const RenderRect& r, uint32_t pixel, int rowBegin,
+                    int rowEnd);
+void FillDepthRows(const RasterTarget& tg, const RenderRect& r, float depth, int rowBegin,
+                   int rowEnd);
 
 // A pixel's depth limited to 0..1 in both depth modes, so depths beyond the
 // far plane test the same whatever the buffer holds. The SIMD paths do the

@@ -48,8 +48,10 @@ void CpuRelax() {
 }
 
 // Band threads: band 0 runs on the caller, band i on worker i - 1. A flush
-// is short and frequent, so workers spin a little before they sleep, and
-// the caller spins for the others to finish.
+// is short and frequent, so workers spin a little before they sleep. The job
+// takes row blocks from a shared counter until none are left; the caller
+// waits only for the workers that came in while the flush was open, so a
+// worker that wakes late, or not at all, costs nothing.
 class BandPool {
  public:
   ~BandPool() { Resize(1); }
@@ -76,7 +78,7 @@ class BandPool {
       return;
     }
     job_ = &job;
-    pending_.store(int(workers_.size()));
+    gate_.store(kOpen, std::memory_order_release);
     bool wake;
     {
       std::lock_guard<std::mutex> lock(m_);
@@ -85,7 +87,9 @@ class BandPool {
     }
     if (wake) cv_.notify_all();
     job(0);
-    for (int spins = 0; pending_.load(std::memory_order_acquire) != 0; ++spins) {
+    // Every block is taken; close, then wait for those still drawing one.
+    gate_.fetch_and(~kOpen, std::memory_order_acq_rel);
+    for (int spins = 0; (gate_.load(std::memory_order_acquire) & ~kOpen) != 0; ++spins) {
       if (spins < 20000)
         CpuRelax();
       else
@@ -95,6 +99,8 @@ class BandPool {
   }
 
  private:
+  static constexpr uint32_t kOpen = 1u << 31;  // the rest of gate_ counts workers inside
+
   void Work(int band, uint64_t seen) {
     for (;;) {
       auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
@@ -110,8 +116,15 @@ class BandPool {
       }
       seen = gen_.load(std::memory_order_acquire);
       if (stop_.load()) return;
+      // Come in only while a flush is open; job_ is that flush's (a late
+      // worker may come into the next flush, which is as good).
+      uint32_t g = gate_.load(std::memory_order_acquire);
+      bool in = false;
+      while ((g & kOpen) && !in)
+        in = gate_.compare_exchange_weak(g, g + 1, std::memory_order_acq_rel);
+      if (!in) continue;
       (*job_)(band);
-      pending_.fetch_sub(1, std::memory_order_release);
+      gate_.fetch_sub(1, std::memory_order_release);
     }
   }
 
@@ -119,7 +132,7 @@ class BandPool {
   std::mutex m_;
   std::condition_variable cv_;
   std::atomic<uint64_t> gen_{0};
-  std::atomic<int> pending_{0};
+  std::atomic<uint32_t> gate_{0};
   std::atomic<bool> stop_{false};
   int sleepers_ = 0;  // guarded by m_
   const std::function<void(int)>* job_ = nullptr;
@@ -166,6 +179,7 @@ struct RenderDevice::Impl {
   std::vector<TriSetup> tris;
   std::vector<RasterState> states;
   std::vector<Fill> fills;
+  std::vector<uint32_t> binStart, binFill, binCmds;
   uint64_t serial = 1;  // counts flushes that did work, for texture use
 
   std::unordered_map<uint32_t, std::unique_ptr<RasterTexture>> textures;
@@ -188,33 +202,79 @@ struct RenderDevice::Impl {
     return t;
   }
 
+  // Rows of a command, clipped to the target.
+  void CmdRows(const Cmd& cmd, int* top, int* bottom) const {
+    if (cmd.kind == CmdKind::Triangle) {
+      *top = tris[cmd.index].y0;
+      *bottom = tris[cmd.index].y1;
+    } else {
+      *top = fills[cmd.index].rect.top;
+      *bottom = fills[cmd.index].rect.bottom;
+    }
+  }
+
+  // The commands touching each row block, in queue order: binStart[b] ..
+  // binStart[b + 1] in binCmds.
+  void BinCommands(int blocks) {
+    binStart.assign(size_t(blocks) + 1, 0);
+    for (const Cmd& cmd : cmds) {
+      int top, bottom;
+      CmdRows(cmd, &top, &bottom);
+      if (top >= bottom) continue;
+      for (int b = top / kBlockRows, e = (bottom - 1) / kBlockRows; b <= e; ++b)
+        ++binStart[size_t(b) + 1];
+    }
+    for (int b = 0; b < blocks; ++b) binStart[size_t(b) + 1] += binStart[size_t(b)];
+    binCmds.resize(binStart[size_t(blocks)]);
+    binFill.assign(binStart.begin(), binStart.end() - 1);
+    for (uint32_t i = 0; i < uint32_t(cmds.size()); ++i) {
+      int top, bottom;
+      CmdRows(cmds[i], &top, &bottom);
+      if (top >= bottom) continue;
+      for (int b = top / kBlockRows, e = (bottom - 1) / kBlockRows; b <= e; ++b)
+        binCmds[binFill[size_t(b)]++] = i;
+    }
+  }
+
+  uint64_t DrawCmd(const Cmd& cmd, const RasterTarget& tg, int r0, int r1) const {
+    switch (cmd.kind) {
+      case CmdKind::Triangle: {
+        const TriSetup& t = tris[cmd.index];
+        return DrawTriangleRows(t, states[t.state], tg, r0, r1);
+      }
+      case CmdKind::FillColour:
+        FillColourRows(tg, fills[cmd.index].rect, fills[cmd.index].pixel, r0, r1);
+        break;
+      case CmdKind::FillDepth:
+        FillDepthRows(tg, fills[cmd.index].rect, fills[cmd.index].depth, r0, r1);
+        break;
+    }
+    return 0;
+  }
+
+  // Each row block is drawn whole by one thread, every command touching it
+  // in queue order, so the order of drawing is kept for every pixel and the
+  // block's colour and depth stay in the cache across the commands.
   void Flush() {
     if (cmds.empty()) return;
     if (hasTarget) {
       RasterTarget tg = Target();
+      const int height = view.height;
+      const int blocks = (height + kBlockRows - 1) / kBlockRows;
+      BinCommands(blocks);
       uint64_t covered[kMaxBandThreads] = {};
-      int n = bands;
+      std::atomic<int> next{0};
       std::function<void(int)> job = [&](int band) {
         uint64_t c = 0;
-        for (const Cmd& cmd : cmds) {
-          switch (cmd.kind) {
-            case CmdKind::Triangle: {
-              const TriSetup& t = tris[cmd.index];
-              c += DrawTriangleRows(t, states[t.state], tg, band, n);
-              break;
-            }
-            case CmdKind::FillColour:
-              FillColourRows(tg, fills[cmd.index].rect, fills[cmd.index].pixel, band, n);
-              break;
-            case CmdKind::FillDepth:
-              FillDepthRows(tg, fills[cmd.index].rect, fills[cmd.index].depth, band, n);
-              break;
-          }
+        for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
+          const int r0 = b * kBlockRows, r1 = std::min(r0 + kBlockRows, height);
+          for (uint32_t i = binStart[size_t(b)]; i < binStart[size_t(b) + 1]; ++i)
+            c += DrawCmd(cmds[binCmds[i]], tg, r0, r1);
         }
         covered[band] = c;
       };
       pool.Run(job);
-      for (int i = 0; i < n; ++i) counters.pixels += covered[i];
+      for (int i = 0; i < bands; ++i) counters.pixels += covered[i];
     }
     cmds.clear();
     tris.clear();
@@ -321,7 +381,6 @@ void RenderDevice::ClearColour(const RenderRect& r, uint32_t pixelValue) {
   if (!impl_->ClipRect(r, &c)) return;
   impl_->fills.push_back({c, pixelValue, 0.0f});
   impl_->cmds.push_back({Impl::CmdKind::FillColour, uint32_t(impl_->fills.size() - 1)});
-  impl_->Flush();
 }
 
 void RenderDevice::ClearDepth(const RenderRect& r, float depth) {
@@ -330,7 +389,6 @@ void RenderDevice::ClearDepth(const RenderRect& r, float depth) {
   if (impl_->options.depthMode == DepthBufferMode::Quantised16) depth = QuantiseDepth16(depth);
   impl_->fills.push_back({c, 0, depth});
   impl_->cmds.push_back({Impl::CmdKind::FillDepth, uint32_t(impl_->fills.size() - 1)});
-  impl_->Flush();
 }
 
 void RenderDevice::SetDepthTest(DepthCompare c) {

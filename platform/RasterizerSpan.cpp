@@ -990,7 +990,7 @@ SpanFn PickSpan(bool tex, bool blend) {
 }  // namespace
 
 uint64_t DrawTriangleRows(const TriSetup& t, const RasterState& st, const RasterTarget& tg,
-                          int band, int bands) {
+                          int rowBegin, int rowEnd) {
   SpanCtx c{};
   const RasterTexture* tex = st.texture;
   bool textured = tex && !tex->texels.empty();
@@ -1039,12 +1039,8 @@ uint64_t DrawTriangleRows(const TriSetup& t, const RasterState& st, const Raster
   }
 
   uint64_t covered = 0;
-  for (int y = t.y0; y < t.y1; ++y) {
-    if (!BandOwnsRow(y, band, bands)) {
-      // Skip to the start of the next block.
-      y = (y / kBandRows) * kBandRows + kBandRows - 1;
-      continue;
-    }
+  const int yEnd = t.y1 < rowEnd ? t.y1 : rowEnd;
+  for (int y = t.y0 > rowBegin ? t.y0 : rowBegin; y < yEnd; ++y) {
     float yc = float(y) + 0.5f;
     float xLong = t.longX + (yc - t.longY) * t.longSlope;
     float xShort =
@@ -1060,11 +1056,11 @@ uint64_t DrawTriangleRows(const TriSetup& t, const RasterState& st, const Raster
   return covered;
 }
 
-void FillColourRows(const RasterTarget& tg, const RenderRect& r, uint32_t pixel, int band,
-                    int bands) {
+void FillColourRows(const RasterTarget& tg, const RenderRect& r, uint32_t pixel, int rowBegin,
+                    int rowEnd) {
   int bpp = BytesPerPixel(tg.format);
-  for (int y = r.top; y < r.bottom; ++y) {
-    if (!BandOwnsRow(y, band, bands)) continue;
+  const int y1 = r.bottom < rowEnd ? r.bottom : rowEnd;
+  for (int y = r.top > rowBegin ? r.top : rowBegin; y < y1; ++y) {
     uint8_t* row = tg.pixels + size_t(y) * size_t(tg.pitch);
     if (bpp == 2) {
       uint16_t* p = reinterpret_cast<uint16_t*>(row);
@@ -1076,9 +1072,10 @@ void FillColourRows(const RasterTarget& tg, const RenderRect& r, uint32_t pixel,
   }
 }
 
-void FillDepthRows(const RasterTarget& tg, const RenderRect& r, float depth, int band, int bands) {
-  for (int y = r.top; y < r.bottom; ++y) {
-    if (!BandOwnsRow(y, band, bands)) continue;
+void FillDepthRows(const RasterTarget& tg, const RenderRect& r, float depth, int rowBegin,
+                   int rowEnd) {
+  const int y1 = r.bottom < rowEnd ? r.bottom : rowEnd;
+  for (int y = r.top > rowBegin ? r.top : rowBegin; y < y1; ++y) {
     float* row = tg.depth + size_t(y) * size_t(tg.width);
     for (int x = r.left; x < r.right; ++x) row[x] = depth;
   }

@@ -10,9 +10,10 @@
 // renderer; it is not thread-safe (the render thread owns it), but it may
 // spread its own work over band threads.
 //
-// Drawing is queued and carried out at a flush: EndScene, RestartScene,
-// Finish, a clear, rebinding the target, or an upload into a texture that
-// queued triangles still use. Read the target only after one of these.
+// Drawing and clears are queued, in order, and carried out at a flush:
+// EndScene, RestartScene, Finish, rebinding the target, or an upload into a
+// texture that queued triangles still use. Read the target only after one
+// of these.
 
 // A pre-transformed, pre-lit vertex, 32 bytes as the batches store them.
 struct RenderVertex {
@@ -144,6 +145,7 @@ class RenderDevice {
 
   // Fills the rectangle of the target with a raw pixel value of its format
   // (PackRgb gives one), or the depth buffer with a depth (0 = farthest).
+  // Queued like drawing: a frame's clears and triangles make one flush.
   void ClearColour(const RenderRect& r, uint32_t pixelValue);
   void ClearDepth(const RenderRect& r, float depth);
 

@@ -470,6 +470,14 @@ TEST(Rasterizer, SpanPathsAndBandThreadsGiveTheSameBits) {
                    uni(-2, 3), uni(-2, 3), uni(0.05f, 1.0f), uint32_t(rng()));
         }
         c.dev.DrawTriangleFan(v, n);
+        if (bits(15) == 0) {  // clears queued between the triangles
+          const int x0 = int(bits(127)) - 15, y0 = int(bits(63)) - 10;
+          const RenderRect r{x0, y0, x0 + 1 + int(bits(63)), y0 + 1 + int(bits(31))};
+          if (bits(1))
+            c.dev.ClearColour(r, uint32_t(rng()));
+          else
+            c.dev.ClearDepth(r, uni(0, 1));
+        }
       }
       c.dev.Finish();
       results.push_back(c.mem);
@@ -593,12 +601,36 @@ TEST(Rasterizer, ClearsTouchOnlyTheirRectangle) {
   Canvas c(16, 16, PixelFormat::Rgb565);
   c.dev.ClearColour({4, 2, 10, 12}, 0xFFFF);
   c.dev.ClearDepth({4, 2, 10, 12}, 0.75f);
+  c.dev.Finish();  // clears are queued like drawing
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       bool in = x >= 4 && x < 10 && y >= 2 && y < 12;
       ASSERT_EQ(c.Raw(x, y), in ? 0xFFFFu : 0u);
       ASSERT_EQ(c.dev.DepthAt(x, y), in ? 0.75f : 0.0f);
     }
+}
+
+// Clears wait in the queue with the triangles: whatever the band threads,
+// each pixel sees them in the order they were given.
+TEST(Rasterizer, ClearsAndTrianglesKeepTheirOrder) {
+  for (int threads : {1, 3, 8}) {
+    RenderDeviceOptions opt;
+    opt.bandThreads = threads;
+    Canvas c(40, 70, PixelFormat::Rgb565, opt);
+    c.Quad(0, 0, 40, 70, 0.5f, 0xFFFF0000);
+    c.dev.ClearColour({0, 0, 40, 35}, 0x001F);  // over the red quad's top half
+    c.dev.ClearDepth({0, 0, 20, 70}, 0.0f);     // left half: the next quad passes
+    c.Quad(0, 20, 40, 50, 0.25f, 0xFF00FF00);
+    EXPECT_EQ(c.dev.Counters().flushes, 0u) << threads;  // nothing drawn yet
+    c.dev.Finish();
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const bool green = x < 20 && y >= 20 && y < 50;
+        const uint32_t want = green ? 0x07E0u : y < 35 ? 0x001Fu : 0xF800u;
+        ASSERT_EQ(c.Raw(x, y), want) << threads << " at " << x << "," << y;
+      }
+    EXPECT_EQ(c.dev.Counters().flushes, 1u);
+  }
 }
 
 TEST(Rasterizer, HalfAlphaBlackHalvesTheBrightness) {
