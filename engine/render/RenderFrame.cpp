@@ -20,6 +20,14 @@ RenderRect ClipRectPixels() {
   return r;
 }
 
+// Hands every batch to the device ahead of a clear. The device queues the
+// clear behind them, so no flush is needed: the frame's clears and drawing
+// go to the band threads together.
+void SubmitBatches() {
+  FlushTexture(nullptr);
+  for (TextureRecord* t = gTextureList; t; t = t->next) FlushTexture(t);
+}
+
 uint32_t Channel(int value, const DisplayChannel& c) {
   uint32_t v = uint32_t(value < 0 ? 0 : value > 255 ? 255 : value);
   return (v >> c.loss) << c.shift;
@@ -42,7 +50,7 @@ void EndRenderFrame() {
 }
 
 void ClearDepth() {
-  FlushAllTextures();
+  SubmitBatches();
   if (!gRenderDevice || !gRenderDevice->Target().pixels) {
     Log("Unable to clear zbuffer");
     return;
@@ -51,7 +59,7 @@ void ClearDepth() {
 }
 
 void ClearColour(int red, int green, int blue) {
-  FlushAllTextures();
+  SubmitBatches();
   if (!gRenderDevice) return;
   uint32_t pixel = Channel(red, gDisplayRed) + Channel(green, gDisplayGreen) +
                    Channel(blue, gDisplayBlue);
