@@ -244,8 +244,8 @@ FlightModelOutput MakeOutput();
 void MixControls();
 void ApplyMainRotor();
 void ApplyTailRotor();
-// Not built yet: the landing gear and deck lock and the rope tension. Until
-// then these do nothing.
+// The landing gear and deck lock; the rope tension is not built yet and does
+// nothing until the hoist cable hands its nodes over.
 void UpdateGearRetraction();
 void ApplyGearDrag();
 void UpdateDeckLock();
@@ -266,6 +266,12 @@ void SetWeather(double direction, double speed, double gust, double temperature,
 void BuildTurbulence();
 // Fuel in both tanks as a fraction 0..1 of their capacity.
 void SetFuelFraction(double fraction);
+
+// The area switch: x and z the entry point (world), altitude the flight
+// frame's Z, distance the skipped flight (m), heading (rad). Burns the
+// transit's fuel and starts level at 120 knots with the gear up; answers the
+// transit time in seconds.
+double EnterArea(double x, double altitude, double z, double distance, double heading);
 
 }  // namespace FlightModel
 

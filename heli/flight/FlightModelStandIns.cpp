@@ -4,12 +4,6 @@
 
 namespace FlightModel {
 
-void UpdateGearRetraction() {}
-void ApplyGearDrag() {}
-void UpdateDeckLock() {}
-void ApplyDeckLock() {}
-void ApplyGearContact() {}
-
 void ApplyRopeTension() {}
 
 }  // namespace FlightModel
