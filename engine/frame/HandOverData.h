@@ -21,11 +21,11 @@ struct TextureRecord;
 
 constexpr int kMaxViewportRequests = 2;
 constexpr int kMaxMeshRequests = 1500;
-constexpr int kMaxScreenSpriteRequests = 40;
+constexpr int kMaxScreenSpriteRequests = 64;  // the full 2D cockpit (28) and the overlays
 constexpr int kMaxBillboardRequests = 500;
 constexpr int kMaxQuadRequests = 1000;
 constexpr int kMaxGlowRequests = 250;
-constexpr int kMaxTexturedQuadRequests = 40;
+constexpr int kMaxTexturedQuadRequests = 128;  // the 3D panel (28), rain and the helicopter
 constexpr int kMaxTrailRequests = 1500;
 constexpr int kMaxRibbonRequests = 4;
 constexpr int kMaxGroundShadowRequests = 1;
