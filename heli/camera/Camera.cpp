@@ -52,6 +52,10 @@ void Camera::Reset() {
   for (auto& g : savedGlance) g[0] = g[1] = 0.0;
 }
 
+void Camera::RefreshView() {
+  if (refresh_) refresh_(this);
+}
+
 bool Camera::Pressed(int action) {
   return crewKeys && ButtonState(crewKeys, action) == ButtonPhase::Pressed;
 }

@@ -139,7 +139,11 @@ class Camera {
   void SendCommand(int32_t id, int32_t param);
   // Copies the bound helicopter's pose and state into the view.
   void RefreshView();
+  static void RefreshFromHelicopter(Camera* camera);
   Helicopter* source_ = nullptr;
+  // Set only by the helicopter constructor, so a camera on a bare view
+  // needs nothing of the Helicopter class.
+  void (*refresh_)(Camera*) = nullptr;
   CameraHelicopterView ownView_;
   bool Pressed(int action);
   bool Held(int action);

@@ -7,22 +7,25 @@ void SendToHelicopter(void* helicopter, Message* message) {
 }
 }  // namespace
 
-Camera::Camera(Helicopter* heli) : helicopter(&ownView_), source_(heli) {
+Camera::Camera(Helicopter* heli)
+    : helicopter(&ownView_), source_(heli), refresh_(RefreshFromHelicopter) {
   RefreshView();
   InitCockpit();
   Reset();
   show2dInstruments = 0;
 }
 
-void Camera::RefreshView() {
-  if (!source_) return;
-  ownView_.position = source_->position;
-  ownView_.angles = source_->angles;
-  ownView_.right = source_->axisX;
-  ownView_.down = source_->axisY;
-  ownView_.forward = source_->axisZ;
-  ownView_.wreckState = source_->wreckState;
-  ownView_.output = &gFlightModelOutput;
-  ownView_.handleMessage = SendToHelicopter;
-  ownView_.helicopter = source_;
+void Camera::RefreshFromHelicopter(Camera* c) {
+  Helicopter* h = c->source_;
+  if (!h) return;
+  CameraHelicopterView& v = c->ownView_;
+  v.position = h->position;
+  v.angles = h->angles;
+  v.right = h->axisX;
+  v.down = h->axisY;
+  v.forward = h->axisZ;
+  v.wreckState = h->wreckState;
+  v.output = &gFlightModelOutput;
+  v.handleMessage = SendToHelicopter;
+  v.helicopter = h;
 }
