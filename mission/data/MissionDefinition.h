@@ -40,6 +40,9 @@ struct ObjectDescription {
   int32_t helperType = -1;
   WorldObject* created = nullptr;
   const void* entry = nullptr;  // the object-list entry ("template"), set by the build
+
+  // Creates, places and registers the object (mission/core); 1 made.
+  int Instantiate();
 };
 
 // A mission file read into memory; one allocation per load, owned by the
@@ -68,6 +71,10 @@ struct MissionDefinition {
 
   // The definition of a mission file, or null with its log lines.
   static MissionDefinition* Load(const char* path);
+  // The mission site of gMission and its pointer radii; 0 without a site.
+  int PickSite();
+  // The running mission from this definition (mission/core); 1 built.
+  int Build();
 };
 
 namespace MissionFile {
