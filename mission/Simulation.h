@@ -25,5 +25,10 @@ int InitRenderSide(WindowHandle window, const char* commandLine, int showCommand
 void SimCallback(double dt);
 int RenderCallback(int, int, void* packet);
 
+// The setup page's lens-flare switch, for the weather server.
+bool IsLensFlareEnabled();
+
 // Milliseconds the speech samples took to load.
 extern uint32_t gSpeechLoadingTimeMs;
+// Simulation steps since start-up.
+extern uint32_t gSimStepCount;

@@ -6,6 +6,7 @@
 #include "tools/AirfoilTableWriter.h"
 #include "tools/DemoAreas.h"
 #include "tools/DemoFiles.h"
+#include "tools/DemoFlightPictures.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoMeshes.h"
 #include "tools/DemoSky.h"
@@ -69,6 +70,7 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoMeshes(dirName, error)) return false;
   if (!GenerateDemoScenery(dirName, error)) return false;
   if (!GenerateDemoSky(dirName, error)) return false;
+  if (!GenerateDemoFlightPictures(dirName, error)) return false;
   if (!GenerateDemoMissions(dirName, error)) return false;
   if (!GenerateDemoTerrain(dirName, error)) return false;
   if (!GenerateDemoAreas(dirName, error)) return false;

@@ -16,6 +16,7 @@
 #include "engine/game/ConfigBlock.h"
 #include "engine/game/GameState.h"
 #include "frontend/FrontEndState.h"
+#include "mission/sim/FlightFlags.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "tests/TestSupport.h"
@@ -54,8 +55,6 @@ void EndTheGame(const std::string& failure) {
 }
 
 GameState State() { return gGameState.load(); }
-
-bool Near(int value, int want, int tolerance) { return std::abs(value - want) <= tolerance; }
 
 class GameSession : public ::testing::Test {
  protected:
@@ -100,7 +99,11 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
     if (!step(WaitFor([&] { return std::filesystem::exists(install_ + "/Kvl2Dump_000.BMP"); }),
               "screenshot"))
       return;
+    // Escape asks first; "Yes" leaves.
     Tap(SDL_SCANCODE_ESCAPE);
+    if (!step(WaitFor([] { return gFlightFlags.leaveConfirmShowing != 0; }), "leave question"))
+      return;
+    Tap(SDL_SCANCODE_Y);
     if (!step(WaitFor([] { return State() == GameState::Debriefing && gRenderPauseAck.load(); }),
               "debriefing pauses the render thread"))
       return;
@@ -112,6 +115,9 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
               "replay resumes drawing"))
       return;
     Tap(SDL_SCANCODE_ESCAPE);
+    if (!step(WaitFor([] { return gFlightFlags.leaveConfirmShowing != 0; }), "leave question again"))
+      return;
+    Tap(SDL_SCANCODE_Y);
     if (!step(WaitFor([] { return State() == GameState::Debriefing; }), "debriefing again")) return;
     Tap(SDL_SCANCODE_RETURN);
     if (!step(WaitFor([] { return State() == GameState::Menu; }), "back in the menu")) return;
@@ -146,38 +152,24 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
         reinterpret_cast<const unsigned char*>(shot.data()) + 54 + (479 - y) * 1920 + x * 3;
     return std::array<int, 3>{p[2], p[1], p[0]};
   };
-  auto count = [&](int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        auto c = pixel(x, y);
-        if (Near(c[0], r, tolerance) && Near(c[1], g, tolerance) && Near(c[2], b, tolerance)) ++n;
-      }
-    return n;
-  };
-  // The frame counter, written in white near the top left.
-  EXPECT_GT(count(10, 10, 200, 50, 255, 255, 255, 55), 20) << "frame counter";
-  // The 3D view of the stand-in flight (RecordFlightScene in
-  // mission/Simulation.cpp): the camera circles the demo island's drop-off
-  // pad 30 m above the ground at first, slowly enough that these bands hold
-  // for the first seconds of the flight, under the evening's clear weather.
-  // Above the hill crest the heaven dome's blue, the hillside brown in the
-  // evening light, the pad a warm grey.
-  EXPECT_GE(count(150, 2, 450, 14, 88, 124, 180, 12), 3000) << "sky";
-  EXPECT_GE(count(20, 160, 300, 240, 88, 68, 32, 12), 15000) << "hillside";
-  EXPECT_GE(count(20, 400, 250, 470, 120, 96, 80, 12), 12000) << "pad";
-  // The objects from the grid: the red and white helicopter body on the
-  // near side of the pad, and the blue cubes of the group up on the hillside.
   auto where = [&](int x0, int y0, int x1, int y1, auto test) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x) n += test(pixel(x, y)) ? 1 : 0;
     return n;
   };
-  EXPECT_GE(where(260, 400, 400, 480, [](auto c) { return c[0] > 150 && c[1] < 80; }), 60)
+  // The first flight: the helicopter on the island's drop-off pad seen from
+  // the chase view behind it, under the evening's clear sky. The heaven
+  // dome's blue above the hills at the top left, the pad's warm grey below
+  // the horizon, and the red and white body in the middle.
+  EXPECT_GE(where(0, 0, 200, 50, [](auto c) { return c[2] > c[0] + 40; }), 5000) << "sky";
+  EXPECT_GE(where(0, 300, 640, 340, [](auto c) { return c[0] > c[2] && c[0] > 80; }), 20000)
+      << "pad";
+  EXPECT_GE(where(270, 160, 370, 300, [](auto c) { return c[0] > 150 && c[1] < 80; }), 300)
       << "helicopter body on the pad";
-  EXPECT_GE(where(300, 170, 520, 220, [](auto c) { return c[2] > c[0] + 40 && c[1] < 120; }), 30)
-      << "cubes on the hillside";
+  // The console's background in the lower right corner.
+  EXPECT_GE(where(560, 420, 640, 480, [](auto c) { return c[0] < 60 && c[2] < 80; }), 1500)
+      << "console";
 
   std::string cfg = ReadTestFile(install_ + "/dat/kvl2.cfg");
   ASSERT_EQ(cfg.size(), kConfigBlockSize);

@@ -1,0 +1,3 @@
+#include "mission/sim/FlightFlags.h"
+
+FlightFlags gFlightFlags{};
