@@ -11,13 +11,16 @@
 #include "engine/files/VFile.h"
 #include "engine/frame/FrameMailbox.h"
 #include "world/areas/SiteLists.h"
+#include "world/collision/CollisionSystem.h"
 #include "world/objects/ObjectGrid.h"
 #include "world/objects/WorldObject.h"
+#include "world/scenery/ObjectLists.h"
 #include "world/scenery/Primitives.h"
 #include "world/terrain/Landscape.h"
 
 int32_t gCurrentAreaNumber = -1;
 double gObjectDensity = 1.0;
+WorldObject* (*gMakeCar)() = nullptr;
 void (*gSetTileCellSpot)(double, double, TextureRecord*, uint8_t) = [](double, double,
                                                                       TextureRecord*, uint8_t) {};
 
@@ -261,6 +264,27 @@ int Area::CreateObjects() {
   }
   if (gPolesEnabled) BuildPoleLines(&poles, grid.get());
   return 1;
+}
+
+void Area::SpawnTraffic(double hour) {
+  if (!gMakeCar) return;
+  int32_t nodes = roads.NodeCount();
+  bool day = hour >= 7.0 && hour <= 22.0;
+  int32_t cars = day ? nodes / 7 : int32_t(nodes * 0.04);
+  if (cars > (day ? 75 : 20)) cars = day ? 75 : 20;
+  int32_t count = int32_t(cars * gObjectDensity);
+  for (int32_t i = 0; i < count; ++i) {
+    WorldObject* car = gMakeCar();
+    if (!car) return;
+    ObjectListEntry* entry = gObjectLists.RandomEntry("allcars");
+    if (!entry) {
+      delete car;
+      continue;
+    }
+    car->mesh = entry->mesh;
+    car->body = new CollisionBody(car, entry->model);
+    grid->Add(car, 1);
+  }
 }
 
 int Area::Activate() {

@@ -44,6 +44,10 @@ int32_t DetailCellKey(double v);
 // What activation hands the landscape renderer; a no-op until it is bound.
 extern void (*gSetTileCellSpot)(double x, double z, TextureRecord* texture, uint8_t flags);
 
+// Makes one road car for the traffic (a mission class, bound by app/); null
+// until bound, so an area then has no traffic.
+extern WorldObject* (*gMakeCar)();
+
 class Area {
  public:
   explicit Area(const char* directory);
@@ -58,6 +62,8 @@ class Area {
   // area's "Sites.txt" into lists the area owns.
   int LoadContents();
   int CreateObjects();
+  // The road cars for that hour of the day, made through gMakeCar.
+  void SpawnTraffic(double hour);
   int Activate();
 
   DetailTexturePlacement detail[kMaxDetailPlacements];

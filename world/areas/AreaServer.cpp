@@ -139,7 +139,9 @@ void AreaServer::RebuildObjects() {
   }
 }
 
-void AreaServer::SpawnTraffic(double) {}
+void AreaServer::SpawnTraffic(double hour) {
+  for (Area* a = first; a; a = a->next) a->SpawnTraffic(hour);
+}
 
 Vec3 ComputeAreaEntryPoint(const Vec3& d, const Vec3& t, double m) {
   const double c = kAreaCentre;
