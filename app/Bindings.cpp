@@ -1,9 +1,13 @@
 #include "app/Bindings.h"
 
 #include "frontend/FrontEndState.h"
+#include "heli/damage/DebrisFactory.h"
 #include "heli/flight/FlightModel.h"
 #include "mission/Simulation.h"
+#include "mission/objects/ObjectFactories.h"
+#include "world/areas/Area.h"
 #include "world/poles/Poles.h"
+#include "world/scenery/Primitives.h"
 #include "world/scenery/SceneObjects.h"
 #include "world/trees/TreeManager.h"
 #include "world/weather/WeatherServer.h"
@@ -34,4 +38,8 @@ void BindSimulationServices() {
     return l;
   };
   gPoleWireBrightness = [] { return gSceneBrightness; };
+  // Ships, traffic cars and crash debris are mission classes.
+  gMakeSpecialObject = MakeSceneShip;
+  gMakeCar = MakeTrafficCar;
+  gMakeDebris = MakeDebrisPart;
 }
