@@ -282,7 +282,8 @@ void Mission::ReportCondition(bool forced) {
     if (e.deadReported) continue;
     const HealthRecord& h = e.person->health;
     if (!pick || (h.dying && (!pick->person->health.dying ||
-                              static_cast<int>(pick->person->health.timeToDeath) >= h.timeToDeath)))
+                              static_cast<int>(pick->person->health.timeToDeath) >=
+                                  static_cast<int>(h.timeToDeath))))
       pick = &e;
   }
   if (!pick) {

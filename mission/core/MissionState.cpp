@@ -377,7 +377,7 @@ HealthRecord* Mission::MostUrgentVictim() {
     if (!best) {
       best = h;
     } else if (h->dying &&
-               (!best->dying || static_cast<int>(best->timeToDeath) >= h->timeToDeath)) {
+               (!best->dying || static_cast<int>(best->timeToDeath) >= static_cast<int>(h->timeToDeath))) {
       best = h;
     }
   }

@@ -1,0 +1,96 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/language/Language.h"
+#include "engine/sound/AudioMixer.h"
+#include "mission/core/MissionLinks.h"
+#include "mission/core/MissionState.h"
+#include "mission/core/RescueTask.h"
+#include "mission/people/Bystanders.h"
+#include "world/areas/Area.h"
+
+// What the mission said during a test, and a helicopter and cable facade
+// the test moves by hand.
+struct MissionRecord {
+  std::vector<int> console;
+  std::vector<std::string> texts;
+  std::vector<int> speech;
+  bool idle = true;
+
+  int Count(const std::vector<int>& v, int id) const {
+    return static_cast<int>(std::count(v.begin(), v.end(), id));
+  }
+  int Console(int id) const { return Count(console, id); }
+  int Said(SpeechId id) const { return Count(speech, static_cast<int>(id)); }
+  void Clear() {
+    console.clear();
+    texts.clear();
+    speech.clear();
+  }
+};
+
+inline MissionRecord* gMissionRecord = nullptr;
+
+class MissionFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gMissionRecord = &record;
+    savedOutput = gMissionOutput;
+    savedServices = gMissionCoreServices;
+    gMissionOutput.consoleMessage = [](int id) { gMissionRecord->console.push_back(id); };
+    gMissionOutput.consoleText = [](const char* t) { gMissionRecord->texts.push_back(t); };
+    gMissionOutput.say = [](int id) { gMissionRecord->speech.push_back(id); };
+    gMissionOutput.enqueue = [](int id) { gMissionRecord->speech.push_back(id); };
+    gMissionOutput.speechIdle = [] { return gMissionRecord->idle; };
+    savedHeli = gMission.helicopter;
+    savedCable = gMission.hoistCable;
+    gMission.helicopter = &heli;
+    gMission.hoistCable = &cable;
+    savedArea = gCurrentAreaNumber;
+    gCurrentAreaNumber = 0;
+    gMission.Reset();
+    heli.Place({0, 0, 0}, {0, 0, 0});
+  }
+  void TearDown() override {
+    gMission.Reset();
+    for (WorldObject* o : owned) delete o;
+    gMission.helicopter = savedHeli;
+    gMission.hoistCable = savedCable;
+    gMissionOutput = savedOutput;
+    gMissionCoreServices = savedServices;
+    gCurrentAreaNumber = savedArea;
+    gMissionRecord = nullptr;
+  }
+  // A victim kept by the test (no grid owns it).
+  Victim* NewVictim(const Vec3& at) {
+    Victim* v = new Victim("_");
+    v->SetPosition(at);
+    owned.push_back(v);
+    return v;
+  }
+  WorldObject* NewObject(const Vec3& at) {
+    WorldObject* o = new WorldObject();
+    o->SetPosition(at);
+    owned.push_back(o);
+    return o;
+  }
+  void Step(int steps = 1) {
+    for (int i = 0; i < steps; ++i) gMission.Update(1.0 / 30.0);
+  }
+
+  MissionRecord record;
+  StandInHelicopter heli;
+  StandInHoistCable cable;
+  std::vector<WorldObject*> owned;
+  MissionOutput savedOutput{};
+  MissionCoreServices savedServices{};
+  MissionHelicopter* savedHeli = nullptr;
+  MissionCable* savedCable = nullptr;
+  int32_t savedArea = 0;
+};
