@@ -5,17 +5,27 @@
 #include "engine/game/MissionRequest.h"
 #include "engine/game/MissionResult.h"
 #include "frontend/Pilot.h"
+#include "frontend/surface/GlyphOrder.h"
 #include "mission/Mission.h"
 
 class Display;
 class Keyboard;
 class AppWindow;
 class Container;
+class GdiFont;
+class BlitPainter;
+class KeyedBlitPainter;
+class TextPainter;
+class BlendPainter;
+class FontSheet;
+class QuitOnEscape;
+class Surface;
+class Behaviour;
+class BitmapSurface;
+class Element;
+class MousePointer;
+class Screen;
 
-// The glyph order of the front-end font sheets: the n-th character names the
-// n-th glyph (137 characters, code page 1252).
-extern const char kGlyphOrder[];
-constexpr int kGlyphOrderLength = 137;
 
 // The game context shared by the skeleton, the front end and the mission
 // set-up. Members the later subsystems fill are added as they arrive.
@@ -27,9 +37,25 @@ struct FrontEndState {
   Display* display = nullptr;
   void* directInput = nullptr;
   Keyboard* keyboard = nullptr;
+  GdiFont* font = nullptr;
+  BlitPainter* blitPainter = nullptr;
+  KeyedBlitPainter* keyedPainter = nullptr;
+  TextPainter* textPainter = nullptr;
+  BlendPainter* blendPainterA = nullptr;  // weights 178, 76
+  BlendPainter* blendPainterB = nullptr;  // weights 102, 153
+  FontSheet* bigBlueFont = nullptr;
+  FontSheet* bigOrangeFont = nullptr;
+  FontSheet* smallFont = nullptr;
   char smallGlyphOrder[256] = {};
   char bigBlueGlyphOrder[256] = {};
   char bigOrangeGlyphOrder[256] = {};
+  QuitOnEscape* quitOnEscape = nullptr;
+  Surface* emptySurface = nullptr;
+  Behaviour* idleBehaviour = nullptr;
+  BitmapSurface* cursorImage = nullptr;
+  Element* backdropElement = nullptr;
+  Element* cursorElement = nullptr;
+  MousePointer* pointer = nullptr;
   AppWindow* appWindow = nullptr;
   Container* rootPanel = nullptr;
   MissionResult missionResult;
@@ -49,6 +75,11 @@ struct FrontEndState {
   int32_t frontEndFlags[9] = {};
   int32_t missionPaused = 0;
   int32_t inFlight = 0;
+  // The menu tree: the start screen, the panel of the last menu page
+  // entered that the mission screens return to, and the exit box's flag.
+  Screen* startScreen = nullptr;
+  Container* currentMenuPanel = nullptr;
+  int32_t exitBoxShown = 0;
   Container* switchFrom = nullptr;
   Container* switchTo = nullptr;
 
