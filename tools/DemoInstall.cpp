@@ -8,6 +8,7 @@
 #include "tools/DemoFiles.h"
 #include "tools/DemoFlightPictures.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoMenus.h"
 #include "tools/DemoMeshes.h"
 #include "tools/DemoSky.h"
 #include "tools/DemoScenery.h"
@@ -74,5 +75,6 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoMissions(dirName, error)) return false;
   if (!GenerateDemoTerrain(dirName, error)) return false;
   if (!GenerateDemoAreas(dirName, error)) return false;
+  if (!GenerateDemoMenus(dirName, error)) return false;
   return true;
 }
