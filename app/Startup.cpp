@@ -30,6 +30,7 @@
 #include "frontend/FrontEndState.h"
 #include "frontend/MousePointer.h"
 #include "frontend/Screens.h"
+#include "frontend/screens/FrontEndObjects.h"
 #include "mission/Simulation.h"
 #include "platform/AudioOutput.h"
 #include "platform/Clock.h"
@@ -294,8 +295,10 @@ int RunGame() {
   gMousePointer = new MousePointer();
   gMousePointer->SetX(320);
   gMousePointer->SetY(240);
-  gFrontEndState.FillGlyphOrders();
-  gLoadStepCount.store(0);
+  // Painters, fonts, the shared elements and the root panel; the step count
+  // starts from 0 after them.
+  gFrontEndObjects.Create(gFrontEndState, gDisplay, gDisplay->GetBackBuffer(), gKeyboard,
+                          gMousePointer);
 
   // 11 before 10: the loading bar measures against the settings' total.
   gStartScreen.SetContext(&gFrontEndState);
