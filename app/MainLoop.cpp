@@ -166,7 +166,7 @@ void DrawFrontEnd() {
     int r = DrawIntroPicture(gMenuOriginX, gMenuOriginY);
     if (display) display->Flip();
     if (gKeyboard) gKeyboard->Poll();
-    bool click = gMousePointer && gMousePointer->IsLeftButtonDown();
+    bool click = gMousePointer && gMousePointer->WasLeftPressed();
     if (click || EscapeDown() || r == 0) {
       if (gIntroMovieLoaded) {
         gPreviousGameState = GameState::IntroPicture;
@@ -181,7 +181,7 @@ void DrawFrontEnd() {
     int r = RenderIntroMovie();
     if (display) display->Flip();
     if (gKeyboard) gKeyboard->Poll();
-    bool click = gMousePointer && gMousePointer->IsLeftButtonDown();
+    bool click = gMousePointer && gMousePointer->WasLeftPressed();
     if (click || EscapeDown() || r == 0) {
       StopIntroMovie();
       gPreviousGameState = GameState::Flight;
@@ -195,14 +195,12 @@ void DrawFrontEnd() {
   if (gGameState == GameState::Briefing && IsWindowActive()) screen = &gBriefingScreen;
   if (gGameState == GameState::Debriefing) screen = &gDebriefingScreen;
   if (!screen) return;
-  if (gMenuFrameCount < 3 && display) display->ClearBackBuffer();
-  screen->Update();
-  screen->LateUpdate();
-  if (gGameState == GameState::Menu) {
-    fe.switchFrom = nullptr;
-    fe.switchTo = nullptr;
-  }
-  if (display) display->Flip();
+  // The menu tree draws through the root panel and switches pages at the
+  // frame's end; the mission screens draw their own panel alone.
+  const bool menu = screen == &gStartScreen;
+  Container* panel = menu ? fe.rootPanel : &screen->Panel();
+  if (!panel) return;
+  RunMenuFrame(*screen, *panel, fe, display, gMenuFrameCount < 3, menu);
 }
 
 void RunExitSequence() {
