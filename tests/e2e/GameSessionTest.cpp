@@ -21,6 +21,7 @@
 #include "platform/Window.h"
 #include "tests/TestSupport.h"
 #include "tests/e2e/KeyEvents.h"
+#include "tests/e2e/MouseEvents.h"
 #include "tools/DemoInstall.h"
 #include "tools/RegistryWriter.h"
 
@@ -89,11 +90,25 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
         !step(WaitFor([] { return PlatformWindowId() != 0 && State() == GameState::Menu; }),
               "menu"))
       return;
-    Tap(SDL_SCANCODE_RETURN);
-    if (!step(WaitFor([] { return State() == GameState::Briefing; }), "briefing")) return;
-    Tap(SDL_SCANCODE_RETURN);
-    if (!step(WaitFor([] { return State() == GameState::Flight && gRenderFrameCount.load() >= 5; }),
-              "flight frames"))
+    // The menus by mouse: Single mission opens the mission page, whose Fly
+    // starts the briefing; Take off stands where Fly stood. A click whose
+    // pointer has not arrived yet lands where no button is, so it is tried
+    // again until the state follows.
+    MenuMouse mouse([](const std::function<bool()>& condition) { return WaitFor(condition, 10000); });
+    auto clickUntil = [&](std::initializer_list<std::pair<int, int>> targets,
+                          const std::function<bool()>& reached) {
+      for (int attempt = 0; attempt < 5 && !reached(); ++attempt)
+        for (auto [x, y] : targets)
+          if (!mouse.MoveTo(x, y) || !mouse.Click()) return WaitFor(reached, 10000);
+      return WaitFor(reached, 10000);
+    };
+    if (!step(clickUntil({{120, 178}, {500, 434}},
+                         [] { return State() == GameState::Briefing; }),
+              "single mission, fly: briefing"))
+      return;
+    if (!step(clickUntil({{500, 434}},
+                         [] { return State() == GameState::Flight && gRenderFrameCount.load() >= 5; }),
+              "take off: flight frames"))
       return;
     Tap(SDL_SCANCODE_KP_MULTIPLY);
     if (!step(WaitFor([&] { return std::filesystem::exists(install_ + "/Kvl2Dump_000.BMP"); }),
@@ -121,7 +136,8 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
     if (!step(WaitFor([] { return State() == GameState::Debriefing; }), "debriefing again")) return;
     Tap(SDL_SCANCODE_RETURN);
     if (!step(WaitFor([] { return State() == GameState::Menu; }), "back in the menu")) return;
-    Tap(SDL_SCANCODE_ESCAPE);
+    // Quit opens the exit box; its Yes ends the game.
+    step(clickUntil({{120, 322}, {265, 250}}, [] { return gGameEnded.load(); }), "quit, yes");
   });
   int code = WinMain();
   gGameEnded.store(true);
