@@ -59,10 +59,24 @@ SDL_Window* CreateSdlWindow(CreateRequest& req) {
   SDL_Window* window = SDL_CreateWindow(req.titleUtf8.c_str(), x, y, w > 0 ? w : 1,
                                         h > 0 ? h : 1, flags);
   if (!window) return nullptr;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  p.renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!p.renderer) p.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!p.renderer) PlatformLog("No renderer for the window: frames are not shown");
+  // The window's own pixels when they are 0x00RRGGBB words: a frame is then
+  // scaled into them in one pass. SDL would otherwise put a renderer (here
+  // often a software GL) between, which copies and converts it twice more.
+  const uint32_t wf = SDL_GetWindowPixelFormat(window);
+  p.surfacePresent = false;
+  if (wf == SDL_PIXELFORMAT_RGB888 || wf == SDL_PIXELFORMAT_ARGB8888) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    p.surfacePresent = surface && surface->format->BytesPerPixel == 4 &&
+                       surface->format->Rmask == 0xFF0000 && surface->format->Gmask == 0xFF00 &&
+                       surface->format->Bmask == 0xFF;
+  }
+  if (!p.surfacePresent) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    p.renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!p.renderer) p.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!p.renderer) PlatformLog("No renderer for the window: frames are not shown");
+  }
   SDL_StartTextInput();
   SDL_ShowCursor(CursorShownWanted() ? SDL_ENABLE : SDL_DISABLE);
   return window;
@@ -74,6 +88,7 @@ void DestroySdlWindow(SDL_Window* window) {
   if (p.renderer) SDL_DestroyRenderer(p.renderer);
   p.texture = nullptr;
   p.renderer = nullptr;
+  p.surfacePresent = false;
   p.textureWidth = p.textureHeight = 0;
   p.modeWidth = p.modeHeight = 0;
   p.buttons = 0;
@@ -423,24 +438,36 @@ void ClearPresentationMode() {
         {
           std::lock_guard<std::mutex> lock(p.frameMutex);
           p.frameDirty = false;
+          p.frame.clear();  // the texture went: the next frame is new whatever it holds
         }
         PresentNow();
       },
       true);
 }
 
-void PresentFrame(const void* pixels, int pitch, int width, int height, PixelFormat format) {
+bool PresentFrame(const void* pixels, int pitch, int width, int height, PixelFormat format) {
   PlatformState& p = Platform();
-  if (!p.running.load() || !pixels || width <= 0 || height <= 0) return;
+  if (!p.running.load() || !pixels || width <= 0 || height <= 0) return false;
   int row = width * BytesPerPixel(format);
-  if (pitch < row) return;
+  if (pitch < row) return false;
   {
     std::lock_guard<std::mutex> lock(p.frameMutex);
-    p.frame.resize(static_cast<size_t>(row) * height);
+    const size_t bytes = static_cast<size_t>(row) * height;
+    const bool sameShape = p.frame.size() == bytes && p.frameWidth == width &&
+                           p.frameHeight == height && p.frameFormat == format;
+    if (!sameShape) p.frame.resize(bytes);
+    // Rows that have not changed are only compared: a still page costs a
+    // read of the frame and no present.
+    bool changed = !sameShape;
     const uint8_t* from = static_cast<const uint8_t*>(pixels);
-    for (int y = 0; y < height; ++y)
-      std::memcpy(p.frame.data() + static_cast<size_t>(y) * row,
-                  from + static_cast<size_t>(y) * pitch, row);
+    for (int y = 0; y < height; ++y) {
+      uint8_t* to = p.frame.data() + static_cast<size_t>(y) * row;
+      const uint8_t* src = from + static_cast<size_t>(y) * pitch;
+      if (!changed && std::memcmp(to, src, row) == 0) continue;
+      std::memcpy(to, src, row);
+      changed = true;
+    }
+    if (!changed) return false;
     p.frameWidth = width;
     p.frameHeight = height;
     p.framePitch = row;
@@ -448,7 +475,10 @@ void PresentFrame(const void* pixels, int pitch, int width, int height, PixelFor
     p.frameDirty = true;
   }
   WakePlatformThread();
+  return true;
 }
+
+uint64_t ShownFrameCount() { return Platform().shownFrames.load(); }
 
 namespace {
 uint32_t SdlFormat(PixelFormat f) {
@@ -472,13 +502,46 @@ void DrawFrame() {
 }
 }  // namespace
 
+namespace {
+// Draws the newest frame into the window's own pixels and shows them.
+// Platform thread, frame mutex held.
+bool DrawFrameToSurface() {
+  PlatformState& p = Platform();
+  SDL_Window* w = p.window.load();
+  SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;  // remade after a resize
+  if (!s || s->format->BytesPerPixel != 4) return false;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  uint8_t* px = static_cast<uint8_t*>(s->pixels);
+  if (p.frame.empty() || p.frameWidth <= 0) {
+    for (int y = 0; y < s->h; ++y) std::memset(px + size_t(y) * size_t(s->pitch), 0, size_t(s->w) * 4);
+  } else {
+    PresentRect r = AspectFitRect(p.frameWidth, p.frameHeight, s->w, s->h);
+    p.scaler.Draw(p.frame.data(), p.framePitch, p.frameWidth, p.frameHeight, p.frameFormat, px,
+                  s->pitch, s->w, s->h, r.x, r.y, r.w, r.h);
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  SDL_UpdateWindowSurface(w);
+  return true;
+}
+}  // namespace
+
 void PresentNow() {
   PlatformState& p = Platform();
+  if (p.surfacePresent) {
+    std::lock_guard<std::mutex> lock(p.frameMutex);
+    const bool fresh = p.frameDirty;
+    p.frameDirty = false;
+    DrawFrameToSurface();
+    if (fresh) p.shownFrames.fetch_add(1);
+    return;
+  }
   if (!p.renderer) {
     std::lock_guard<std::mutex> lock(p.frameMutex);
+    if (p.frameDirty) p.shownFrames.fetch_add(1);  // nowhere to show it: as good as shown
     p.frameDirty = false;
     return;
   }
+  bool shown = false;
   {
     std::lock_guard<std::mutex> lock(p.frameMutex);
     if (p.frameDirty) {
@@ -493,10 +556,12 @@ void PresentNow() {
         p.textureFormat = p.frameFormat;
       }
       if (p.texture) SDL_UpdateTexture(p.texture, nullptr, p.frame.data(), p.framePitch);
+      shown = true;
     }
   }
   DrawFrame();
   SDL_RenderPresent(p.renderer);
+  if (shown) p.shownFrames.fetch_add(1);
 }
 
 namespace {
@@ -594,6 +659,24 @@ int CapturePresentedImage(std::vector<uint32_t>& pixels, int* width, int* height
   RunOnPlatformThread(
       [&] {
         PlatformState& p = Platform();
+        if (p.surfacePresent) {
+          PresentNow();
+          SDL_Window* w = p.window.load();
+          SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
+          if (!s || s->format->BytesPerPixel != 4 || s->w <= 0 || s->h <= 0) return;
+          if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+          pixels.assign(static_cast<size_t>(s->w) * s->h, 0);
+          for (int y = 0; y < s->h; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+            for (int x = 0; x < s->w; ++x) pixels[size_t(y) * s->w + x] = row[x] & 0xFFFFFF;
+          }
+          if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+          if (width) *width = s->w;
+          if (height) *height = s->h;
+          ok = 1;
+          return;
+        }
         if (!p.renderer) return;
         PresentNow();
         // Read what was just drawn, before it is presented again.

@@ -82,8 +82,12 @@ void GetScreenSize(int* width, int* height);
 // window.
 int SetPresentationMode(int width, int height, PixelFormat format);
 void ClearPresentationMode();
-// Copies a frame and has the platform thread show it. Any thread.
-void PresentFrame(const void* pixels, int pitch, int width, int height, PixelFormat format);
+// Copies a frame and has the platform thread show it. Any thread. A frame
+// the same as the one handed over last (a menu page that does not change)
+// is neither copied nor shown again: false then, and without a window.
+bool PresentFrame(const void* pixels, int pitch, int width, int height, PixelFormat format);
+// How many handed-over frames the platform thread has shown so far.
+uint64_t ShownFrameCount();
 
 // Where a frame of frameW x frameH lands in an output of outW x outH.
 struct PresentRect {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/PixelFormat.h"
+#include "platform/PresentScale.h"
 #include "platform/Thread.h"
 #include "platform/WindowMessages.h"
 
@@ -53,8 +54,13 @@ struct PlatformState {
   int frameWidth = 0, frameHeight = 0, framePitch = 0;
   PixelFormat frameFormat = PixelFormat::Rgb565;
   bool frameDirty = false;
+  std::atomic<uint64_t> shownFrames{0};  // frames uploaded and shown
 
-  // Platform thread only.
+  // Platform thread only. Frames go straight into the window's own pixels
+  // when it has a 32-bit surface (surfacePresent); through SDL's renderer
+  // otherwise.
+  bool surfacePresent = false;
+  FrameScaler scaler;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int textureWidth = 0, textureHeight = 0;

@@ -264,4 +264,33 @@ TEST_F(PlatformWindowTest, ShowsTheNewestFrameScaledWithBars) {
   ClearPresentationMode();
 }
 
+// A page that does not change is not shown again; a change, or a new mode
+// (which drops what was shown), is.
+TEST_F(PlatformWindowTest, AFrameLikeTheLastIsNotShownAgain) {
+  ASSERT_EQ(SetPresentationMode(64, 48, PixelFormat::Rgb565), 1);
+  std::vector<uint16_t> frame(64 * 48, 0xF800);
+  auto present = [&] {
+    const uint64_t before = ShownFrameCount();
+    if (!PresentFrame(frame.data(), 64 * 2, 64, 48, PixelFormat::Rgb565)) return false;
+    for (int i = 0; i < 50 && ShownFrameCount() == before; ++i) SyncPlatformThread(1000);
+    EXPECT_GT(ShownFrameCount(), before);
+    return true;
+  };
+  EXPECT_TRUE(present());
+  EXPECT_FALSE(present());
+  frame[47 * 64 + 63] = 0x001F;  // the last pixel only
+  EXPECT_TRUE(present());
+  std::vector<uint32_t> shown;
+  int w = 0, h = 0;
+  ASSERT_EQ(CapturePresentedImage(shown, &w, &h), 1);
+  PresentRect r = AspectFitRect(64, 48, w, h);
+  EXPECT_EQ(shown[size_t(r.y + r.h - 1) * size_t(w) + size_t(r.x + r.w - 1)], 0x0000FFu);
+  EXPECT_EQ(shown[size_t(r.y + r.h / 2) * size_t(w) + size_t(r.x + r.w / 2)], 0xFF0000u);
+  EXPECT_FALSE(present());
+  ClearPresentationMode();
+  ASSERT_EQ(SetPresentationMode(64, 48, PixelFormat::Rgb565), 1);
+  EXPECT_TRUE(present());
+  ClearPresentationMode();
+}
+
 }  // namespace
