@@ -37,9 +37,10 @@ struct MissionRecord {
 
 inline MissionRecord* gMissionRecord = nullptr;
 
-class MissionFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The mission's outputs recorded, its helicopter and cable the test's own,
+// and everything put back at the end.
+struct MissionHarness {
+  void Begin() {
     gMissionRecord = &record;
     savedOutput = gMissionOutput;
     savedServices = gMissionCoreServices;
@@ -57,7 +58,7 @@ class MissionFixture : public ::testing::Test {
     gMission.Reset();
     heli.Place({0, 0, 0}, {0, 0, 0});
   }
-  void TearDown() override {
+  void End() {
     gMission.Reset();
     for (WorldObject* o : owned) delete o;
     gMission.helicopter = savedHeli;
@@ -93,4 +94,10 @@ class MissionFixture : public ::testing::Test {
   MissionHelicopter* savedHeli = nullptr;
   MissionCable* savedCable = nullptr;
   int32_t savedArea = 0;
+};
+
+class MissionFixture : public ::testing::Test, public MissionHarness {
+ protected:
+  void SetUp() override { Begin(); }
+  void TearDown() override { End(); }
 };
