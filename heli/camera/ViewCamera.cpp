@@ -12,6 +12,7 @@ ViewCamera* gViewCamera = nullptr;
 
 namespace {
 
+using RigState = ViewCamera::ViewState;
 constexpr double kPi = 3.14159265358979323846;
 
 CameraClampHook gClampHook = nullptr;
@@ -56,7 +57,7 @@ struct ViewInput {
   bool* jumped;  // set when the view's own target leaps (a new flyby point)
 };
 
-void ViewCockpit(ViewState* s, const ViewInput& in) {
+void ViewCockpit(RigState* s, const ViewInput& in) {
   s->fieldOfView = 80.0;
   double a = std::max(0.0, 0.05 * in.glanceX);
   double c = std::min(0.2 * in.glanceY, 0.1) * (1.0 - 20.0 * a);
@@ -65,20 +66,20 @@ void ViewCockpit(ViewState* s, const ViewInput& in) {
   ViewCamera::MoveTo(s, &t, in.angles, 0.0, 0.0);
 }
 
-void ViewInstruments(ViewState* s, const ViewInput& in) {
+void ViewInstruments(RigState* s, const ViewInput& in) {
   s->fieldOfView = 80.0;
   Vec3 t = Add(*in.p, Add(Scale(*in.x, 0.4895), Add(Scale(*in.y, 0.8296), Scale(*in.z, 2.21))));
   ViewCamera::MoveTo(s, &t, in.angles, 0.0, 0.0);
 }
 
-void ViewDoor(ViewState* s, const ViewInput& in) {
+void ViewDoor(RigState* s, const ViewInput& in) {
   s->fieldOfView = 80.0;
   Vec3 t = Add(*in.p, Add(*in.x, Add(Scale(*in.y, 0.67), Scale(*in.z, 1.27))));
   Angles a = {in.angles->yaw + kPi / 2, 0, 0};
   ViewCamera::MoveTo(s, &t, &a, 0.0, 0.0);
 }
 
-void ViewChase(ViewState* s, const ViewInput& in) {
+void ViewChase(RigState* s, const ViewInput& in) {
   s->fieldOfView = 60.0;
   // Nose straight up or down leaves no level forward: the heading stands in.
   Vec3 fallback = {std::sin(in.angles->yaw), 0.0, std::cos(in.angles->yaw)};
@@ -89,37 +90,37 @@ void ViewChase(ViewState* s, const ViewInput& in) {
   s->angles.roll = 0.0;
 }
 
-void ViewFront(ViewState* s, const ViewInput& in) {
+void ViewFront(RigState* s, const ViewInput& in) {
   s->fieldOfView = 60.0;
   Vec3 t = Add(*in.p, Add(Scale(*in.z, 15.0), Scale(*in.y, 2.0)));
   Angles a = {in.angles->yaw + kPi, -in.angles->pitch, -in.angles->roll};
   ViewCamera::MoveTo(s, &t, &a, 0.5, 0.5);
 }
 
-void ViewTop(ViewState* s, const ViewInput& in) {
+void ViewTop(RigState* s, const ViewInput& in) {
   s->fieldOfView = 60.0;
   Vec3 t = Add(*in.p, {0.0, -40.0, 0.0});
   Angles a = {in.angles->yaw, -kPi / 2, 0.0};
   ViewCamera::MoveTo(s, &t, &a, 0.0, 0.0);
 }
 
-void ViewSide(ViewState* s, const ViewInput& in, double side, double turn) {
+void ViewSide(RigState* s, const ViewInput& in, double side, double turn) {
   s->fieldOfView = 60.0;
   Vec3 t = Add(*in.p, Add(Scale({in.x->x, 0.0, in.x->z}, 25.0 * side), {0.0, 1.0, 0.0}));
   Angles a = {in.angles->yaw + turn, 0.0, 0.0};
   ViewCamera::MoveTo(s, &t, &a, 0.0, 0.0);
 }
-void ViewRightSide(ViewState* s, const ViewInput& in) { ViewSide(s, in, 1.0, -kPi / 2); }
-void ViewLeftSide(ViewState* s, const ViewInput& in) { ViewSide(s, in, -1.0, kPi / 2); }
+void ViewRightSide(RigState* s, const ViewInput& in) { ViewSide(s, in, 1.0, -kPi / 2); }
+void ViewLeftSide(RigState* s, const ViewInput& in) { ViewSide(s, in, -1.0, kPi / 2); }
 
-void ViewBelow(ViewState* s, const ViewInput& in) {
+void ViewBelow(RigState* s, const ViewInput& in) {
   s->fieldOfView = 60.0;
   Vec3 t = Add(*in.p, {0.0, 40.0, 0.0});
   Angles a = {in.angles->yaw, kPi / 2, 0.0};
   ViewCamera::MoveTo(s, &t, &a, 0.5, 0.5);
 }
 
-void ViewTrail(ViewState* s, const ViewInput& in) {
+void ViewTrail(RigState* s, const ViewInput& in) {
   s->fieldOfView = 60.0;
   if (s->snap) s->lastPosition = *in.p;
   Vec3 d = Sub(Scale(Sub(*in.p, s->lastPosition), -30.0), Scale(*in.z, 16.0));
@@ -132,7 +133,7 @@ void ViewTrail(ViewState* s, const ViewInput& in) {
   s->lastPosition = *in.p;
 }
 
-void ViewOrbit(ViewState* s, const ViewInput& in) {
+void ViewOrbit(RigState* s, const ViewInput& in) {
   s->fieldOfView = 60.0;
   if (s->snap) s->lastPosition = *in.p;
   double r = 10.0 + 30.0 * Length(Sub(*in.p, s->lastPosition));
@@ -148,7 +149,7 @@ void ViewOrbit(ViewState* s, const ViewInput& in) {
 
 double RandomOffset() { return (Rand() - 16384) / 2048.0; }
 
-void ViewFlyby(ViewState* s, const ViewInput& in) {
+void ViewFlyby(RigState* s, const ViewInput& in) {
   s->fieldOfView = 60.0;
   Vec3 ahead = SafeNormalize(*in.z, kUnitZ);
   if (s->snap) {
@@ -174,13 +175,13 @@ void ViewFlyby(ViewState* s, const ViewInput& in) {
   s->lastPosition = *in.p;
 }
 
-using ViewFunction = void (*)(ViewState*, const ViewInput&);
+using ViewFunction = void (*)(RigState*, const ViewInput&);
 constexpr ViewFunction kViewFunctions[kViewModeCount] = {
     ViewCockpit, ViewChase, ViewFront, ViewTop,   ViewRightSide, ViewLeftSide,
     ViewBelow,   ViewTrail, ViewOrbit, ViewFlyby, ViewDoor,      ViewInstruments,
 };
 
-void RunView(ViewState* s, const ViewInput& in) {
+void RunView(RigState* s, const ViewInput& in) {
   if (ValidMode(s->mode)) kViewFunctions[static_cast<int>(s->mode)](s, in);
 }
 

@@ -31,15 +31,6 @@ constexpr int kViewModeCount = 12;
 // 10 pi / 23: a full glance turns the view 78.26 degrees.
 constexpr double kGlanceTurn = 1.3659098493868667;
 
-struct ViewState {
-  ViewMode mode = ViewMode::Trail;
-  int32_t snap = 1;  // the next MoveTo copies the target
-  Vec3 eye = kZeroVector;
-  Angles angles = {0, 0, 0};
-  Vec3 lastPosition = kZeroVector;  // helicopter at the previous update
-  double fieldOfView = 60.0;        // degrees
-};
-
 // May move the eye (the first argument); the other two are the helicopter
 // position.
 using CameraClampHook = void (*)(Vec3* eye, Vec3* heliPosition, Vec3* heliPositionAgain);
@@ -48,6 +39,17 @@ using ViewTerrainQuery = double (*)(double x, double z);
 
 class ViewCamera {
  public:
+  // One mode's working state (nested: the renderer has a ViewState of its
+  // own).
+  struct ViewState {
+    ViewMode mode = ViewMode::Trail;
+    int32_t snap = 1;  // the next MoveTo copies the target
+    Vec3 eye = kZeroVector;
+    Angles angles = {0, 0, 0};
+    Vec3 lastPosition = kZeroVector;  // helicopter at the previous update
+    double fieldOfView = 60.0;        // degrees
+  };
+
   // Every field starts defined: the rig is at the origin in Trail, snapping.
   ViewCamera() = default;
 
