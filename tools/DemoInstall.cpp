@@ -5,10 +5,10 @@
 
 #include "tools/AirfoilTableWriter.h"
 #include "tools/DemoAreas.h"
+#include "tools/DemoCockpit.h"
 #include "tools/DemoFiles.h"
 #include "tools/DemoFlightPictures.h"
 #include "tools/DemoFonts.h"
-#include "tools/DemoMenus.h"
 #include "tools/DemoMeshes.h"
 #include "tools/DemoSky.h"
 #include "tools/DemoScenery.h"
@@ -71,10 +71,10 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoMeshes(dirName, error)) return false;
   if (!GenerateDemoScenery(dirName, error)) return false;
   if (!GenerateDemoSky(dirName, error)) return false;
+  if (!GenerateDemoCockpit(dirName, error)) return false;
   if (!GenerateDemoFlightPictures(dirName, error)) return false;
   if (!GenerateDemoMissions(dirName, error)) return false;
   if (!GenerateDemoTerrain(dirName, error)) return false;
   if (!GenerateDemoAreas(dirName, error)) return false;
-  if (!GenerateDemoMenus(dirName, error)) return false;
   return true;
 }
