@@ -5,6 +5,7 @@
 // filled to its capacity.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -140,20 +141,27 @@ void BM_Packet(benchmark::State& state) {
     state.SkipWithError("no renderer");
     return;
   }
+  gRenderDevice->SetBandThreads(int(state.range(3)));
   scene.Record(full, width, height);
   scene.Frame();  // textures resident, caches warm
   const uint32_t polygons = gFramePolygonCount;
+  gRenderDevice->ResetCounters();
   for (auto _ : state) scene.Frame();
   state.counters["polygons"] = polygons;
+  // Each flush is a rendezvous of the band threads.
+  state.counters["flushes"] =
+      double(gRenderDevice->Counters().flushes) / double(std::max<int64_t>(1, state.iterations()));
   state.SetLabel(full ? "capacity-filled" : "light");
 }
 
 BENCHMARK(BM_Packet)
-    ->ArgNames({"w", "h", "full"})
-    ->Args({640, 480, 0})
-    ->Args({1024, 768, 0})
-    ->Args({640, 480, 1})
-    ->Args({1024, 768, 1})
+    ->ArgNames({"w", "h", "full", "bands"})
+    ->Args({640, 480, 0, 1})
+    ->Args({1024, 768, 0, 1})
+    ->Args({640, 480, 1, 1})
+    ->Args({1024, 768, 1, 1})
+    ->Args({1024, 768, 1, 8})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
