@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tools/DemoFiles.h"
+#include "tools/DemoHelicopter.h"
 #include "tools/DemoScenery.h"
 #include "tools/DemoTerrain.h"
 #include "world/terrain/Landscape.h"
@@ -134,7 +135,7 @@ std::string BuildAreaFile(const DemoAreaDesc& area) {
   // The base's wind sock, windmill, lit mast, hangar, harbour and lighthouse.
   const DemoPad& base = kDemoPads[0];
   Point b = Place(area, DemoPadX(base), DemoPadZ(base));
-  return text + BuildDemoSceneObjects(b.x, b.z);
+  return text + BuildDemoSceneObjects(b.x, b.z) + BuildDemoHelideckShip(b.x, b.z);
 }
 
 // A power line beside the road from the hospital to the drop-off pad.
