@@ -9,6 +9,7 @@
 #include "tools/DemoFiles.h"
 #include "tools/DemoFlightPictures.h"
 #include "tools/DemoFonts.h"
+#include "tools/DemoHelicopter.h"
 #include "tools/DemoMeshes.h"
 #include "tools/DemoSky.h"
 #include "tools/DemoScenery.h"
@@ -72,6 +73,7 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoScenery(dirName, error)) return false;
   if (!GenerateDemoSky(dirName, error)) return false;
   if (!GenerateDemoCockpit(dirName, error)) return false;
+  if (!GenerateDemoHelicopter(dirName, error)) return false;
   if (!GenerateDemoFlightPictures(dirName, error)) return false;
   if (!GenerateDemoMissions(dirName, error)) return false;
   if (!GenerateDemoTerrain(dirName, error)) return false;
