@@ -252,29 +252,34 @@ struct RenderDevice::Impl {
     return 0;
   }
 
-  // Each row block is drawn whole by one thread, every command touching it
-  // in queue order, so the order of drawing is kept for every pixel and the
-  // block's colour and depth stay in the cache across the commands.
+  // With band threads each row block is drawn whole by one thread, every
+  // command touching it in queue order, so the order of drawing is kept for
+  // every pixel. One thread walks the queue over all rows, with no binning
+  // to pay for.
   void Flush() {
     if (cmds.empty()) return;
     if (hasTarget) {
       RasterTarget tg = Target();
       const int height = view.height;
-      const int blocks = (height + kBlockRows - 1) / kBlockRows;
-      BinCommands(blocks);
-      uint64_t covered[kMaxBandThreads] = {};
-      std::atomic<int> next{0};
-      std::function<void(int)> job = [&](int band) {
-        uint64_t c = 0;
-        for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
-          const int r0 = b * kBlockRows, r1 = std::min(r0 + kBlockRows, height);
-          for (uint32_t i = binStart[size_t(b)]; i < binStart[size_t(b) + 1]; ++i)
-            c += DrawCmd(cmds[binCmds[i]], tg, r0, r1);
-        }
-        covered[band] = c;
-      };
-      pool.Run(job);
-      for (int i = 0; i < bands; ++i) counters.pixels += covered[i];
+      if (bands == 1) {
+        for (const Cmd& cmd : cmds) counters.pixels += DrawCmd(cmd, tg, 0, height);
+      } else {
+        const int blocks = (height + kBlockRows - 1) / kBlockRows;
+        BinCommands(blocks);
+        uint64_t covered[kMaxBandThreads] = {};
+        std::atomic<int> next{0};
+        std::function<void(int)> job = [&](int band) {
+          uint64_t c = 0;
+          for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < blocks;) {
+            const int r0 = b * kBlockRows, r1 = std::min(r0 + kBlockRows, height);
+            for (uint32_t i = binStart[size_t(b)]; i < binStart[size_t(b) + 1]; ++i)
+              c += DrawCmd(cmds[binCmds[i]], tg, r0, r1);
+          }
+          covered[band] = c;
+        };
+        pool.Run(job);
+        for (int i = 0; i < bands; ++i) counters.pixels += covered[i];
+      }
     }
     cmds.clear();
     tris.clear();
