@@ -2,9 +2,13 @@
 
 #include "frontend/FrontEndState.h"
 #include "heli/damage/DebrisFactory.h"
+#include "engine/frame/FrameMailbox.h"
 #include "heli/flight/FlightModel.h"
+#include "heli/helicopter/HelicopterServices.h"
 #include "mission/Simulation.h"
+#include "mission/core/MissionState.h"
 #include "mission/objects/ObjectFactories.h"
+#include "mission/people/PeopleStandIns.h"
 #include "world/areas/Area.h"
 #include "world/poles/Poles.h"
 #include "world/scenery/Primitives.h"
@@ -42,4 +46,15 @@ void BindSimulationServices() {
   gMakeSpecialObject = MakeSceneShip;
   gMakeCar = MakeTrafficCar;
   gMakeDebris = MakeDebrisPart;
+  // The running mission: the front end's settings and campaign, the render
+  // side's frame count, and the helicopter's and the people's calls up.
+  gMissionCoreServices.config = [] { return &gFrontEndState.config; };
+  gMissionCoreServices.campaignRunning = [] { return gFrontEndState.campaignRunning; };
+  gMissionCoreServices.trainingMission = [] { return gFrontEndState.trainingMission; };
+  gMissionCoreServices.framesDrawn = [] { return int32_t(gRenderFrameCount.load()); };
+  gHelicopterServices.missionStage = MissionStageNow;
+  gHelicopterServices.setMissionStage = [](int32_t stage) { gMission.SetStage(stage); };
+  gHelicopterServices.deleteCarriedObjects = [] { gMission.DeleteCarriedObjects(); };
+  gHelicopterServices.reportProcedureError = [](int32_t kind) { gProcedureErrors.Report(kind); };
+  PeopleStandIn::ReportProcedureError = [](int32_t kind) { gProcedureErrors.Report(kind); };
 }
