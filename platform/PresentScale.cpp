@@ -30,9 +30,36 @@ void WidenRow(const uint8_t* src, int w, PixelFormat format, uint32_t* out) {
     for (int x = 0; x < w; ++x) out[x] &= 0xFFFFFF;
     return;
   }
+  int x = 0;
+#if defined(__SSE2__)
+  // Eight pixels at a time, the high bits of each channel repeated below
+  // as UnpackRgb does.
+  const bool is565 = format == PixelFormat::Rgb565;
+  const __m128i m3 = _mm_set1_epi16(3), m7 = _mm_set1_epi16(7), mF8 = _mm_set1_epi16(0xF8),
+                mFC = _mm_set1_epi16(0xFC);
+  for (; x + 8 <= w; x += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + size_t(x) * 2));
+    __m128i r, g;
+    if (is565) {
+      r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 8), mF8), _mm_srli_epi16(v, 13));
+      g = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 3), mFC),
+                       _mm_and_si128(_mm_srli_epi16(v, 9), m3));
+    } else {
+      r = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 7), mF8),
+                       _mm_and_si128(_mm_srli_epi16(v, 12), m7));
+      g = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(v, 2), mF8),
+                       _mm_and_si128(_mm_srli_epi16(v, 7), m7));
+    }
+    const __m128i b = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(v, 3), mF8),
+                                   _mm_and_si128(_mm_srli_epi16(v, 2), m7));
+    const __m128i gb = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(gb, r));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi16(gb, r));
+  }
+#endif
   const uint32_t* t =
       format == PixelFormat::Rgb565 ? Tables().rgb565.data() : Tables().rgb555.data();
-  for (int x = 0; x < w; ++x) {
+  for (; x < w; ++x) {
     uint16_t v;
     std::memcpy(&v, src + size_t(x) * 2, 2);
     out[x] = t[v];
@@ -153,6 +180,7 @@ void FrameScaler::Draw(const uint8_t* frame, int pitch, int w, int h, PixelForma
     return;
   Prepare(w, h, rw, rh);
   rowOf_[0] = rowOf_[1] = -1;  // a new frame
+  const bool oneToOne = rw == w && rh == h;
   for (int y = 0; y < dstH; ++y) {
     uint32_t* out = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(dstPitch));
     if (y < ry || y >= ry + rh) {
@@ -162,6 +190,10 @@ void FrameScaler::Draw(const uint8_t* frame, int pitch, int w, int h, PixelForma
     if (rx > 0) std::memset(out, 0, size_t(rx) * 4);
     if (rx + rw < dstW) std::memset(out + rx + rw, 0, size_t(dstW - rx - rw) * 4);
     const int i = y - ry;
+    if (oneToOne) {
+      WidenRow(frame + size_t(i) * size_t(pitch), w, format, out + rx);
+      continue;
+    }
     const int s = ys_[size_t(i)];
     const uint32_t f = yf_[size_t(i)];
     const uint32_t* a = ScaledRow(frame, pitch, w, format, s);
