@@ -586,7 +586,17 @@ bool GenerateDemoHelicopter(const std::string& dirName, std::string& error) {
     error = "cannot write " + ship.string();
     return false;
   }
+  // "debris1" in the mesh list is what lets a crash break the airframe up.
+  MeshDesc chunk = NewMesh();
+  Box(&chunk, {-0.3, -0.2, -0.4}, {0.3, 0.2, 0.4}, kDark);
+  if (!WriteBsp((dir / "models" / "debris1.bsp").string(), BuildBsp(chunk)) ||
+      !WriteBsp((dir / "models" / "debris1_col.bsp").string(), BuildBsp(chunk))) {
+    error = "cannot write debris1.bsp";
+    return false;
+  }
   return Append(dir / "lists" / "textures.tx", textures, error) &&
          Append(dir / "lists" / "models.tx",
-                "ship_helideck ship_helideck.bsp ship_helideck_col.bsp\r\n", error);
+                "ship_helideck ship_helideck.bsp ship_helideck_col.bsp\r\n"
+                "debris1 debris1.bsp debris1_col.bsp\r\n",
+                error);
 }

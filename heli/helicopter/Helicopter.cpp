@@ -12,6 +12,7 @@
 #include "heli/flight/WorldSegment.h"
 #include "heli/helicopter/HelicopterResources.h"
 #include "heli/helicopter/HelicopterServices.h"
+#include "heli/damage/HelicopterDamage.h"
 #include "heli/helicopter/HoistStandIn.h"
 #include "world/collision/CollisionModel.h"
 #include "world/collision/CollisionSystem.h"
@@ -179,6 +180,7 @@ Helicopter::Helicopter() {
 
   effectsTimer = 0.0;
   SetWorldSegmentSelf(this);
+  BindHelicopterDamage(this);
   FlightModel::Init();
   ResetCabin();
 }
@@ -186,6 +188,7 @@ Helicopter::Helicopter() {
 Helicopter::~Helicopter() {
   if (gHelicopter == this) gHelicopter = nullptr;
   SetWorldSegmentSelf(nullptr);
+  BindHelicopterDamage(nullptr);
   // The base deletes `body`; the rotor body is ours alone.
   delete rotorCollision;
   delete hoist;
@@ -225,7 +228,10 @@ void Helicopter::Place(int32_t physicsModel, int32_t crashes, int32_t startKind,
   doorOpening = 0.0;
   doorCommand = 0;
   hullState = tailRotorState = wreckState = kPartIntact;
-  for (LandingGearUnit& u : gear) u.state = kPartIntact;
+  for (LandingGearUnit& u : gear) {
+    u.state = kPartIntact;
+    u.exploded = 0;
+  }
   hoist->Reset();
 
   // The pose of the start, so the first drawing and the camera see it.
@@ -249,7 +255,9 @@ int Helicopter::Update(double dt) {
   gFlightModelOutput = lastOutput;
 
   velocity = lastOutput.velocity;
+  const Angles before = angles;
   angles = lastOutput.attitude;
+  angularRate = {angles.yaw - before.yaw, angles.pitch - before.pitch, angles.roll - before.roll};
   position = lastOutput.position;
   position.y += 0.45;
   // The model turns about its centre of gravity, the mesh about its origin.

@@ -4,6 +4,7 @@
 #include "engine/math/MathLib.h"
 #include "engine/sound/SoundEngine.h"
 #include "heli/flight/FlightModel.h"
+#include "world/collision/CollisionResult.h"
 #include "world/objects/WorldObject.h"
 
 struct Mesh;
@@ -83,6 +84,7 @@ struct LandingGearUnit {
   double steering = 0.0;     // rad
   double wheelSpin = 0.0;    // rad/s
   int32_t state = kPartIntact;
+  int32_t exploded = 0;  // its debris was thrown since the last placement
 };
 
 class Helicopter : public WorldObject {
@@ -108,6 +110,14 @@ class Helicopter : public WorldObject {
   // 1 unless an intact gear unit is extended above 0.91.
   int32_t IsGearUp() const;
   void ResetCabin();
+
+  // Damage and crash (heli/damage/). The swept test of the body and rotor
+  // models against the scene and the trees: 0 none, 1 body, 2 main rotor;
+  // M is moved to the pose of the earliest contact only when there is one.
+  int CheckCollision(Transform* M, const Vec3& displacement, const Vec3& rotation,
+                     CollisionResult* result);
+  void DamagePart(int32_t part);
+  void ExplodePart(int32_t part);
 
   // Engine sounds, landing gear and door of one step (Update calls them).
   void UpdateEngineSounds();

@@ -15,6 +15,15 @@ HelicopterServices DefaultHelicopterServices() {
       [](const char*) {},
       [] {},
       [](Helicopter*, double) {},
+      [] {},
+      [] {},
+      [] {},
+      [] {},
+      [] {},
+      [](int32_t) {},
+      [](int32_t) {},
+      [] {},
+      [](int32_t) {},
   };
 }
 

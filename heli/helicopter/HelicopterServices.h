@@ -4,9 +4,10 @@
 #include "engine/input/InputMap.h"
 
 // What the helicopter asks of the layers above it (the mission, the crew,
-// the console, the camera, the simulation step). app/ binds it; the defaults
-// are harmless: no mission stage, no voice, no console, an outside view,
-// never paused, no night lights.
+// the console, the camera, the simulation step). app/ binds it field by
+// field (fields may be added at the end); the defaults are harmless: no
+// mission stage, no voice, no console, an outside view, never paused, no
+// night lights.
 struct HelicopterServices {
   // gMission's stage; 5 (StageCompleted) freezes the flight model.
   int32_t (*missionStage)();
@@ -34,6 +35,21 @@ struct HelicopterServices {
   // Helicopter::UpdateCabin's crew work at the door (cabin operations);
   // called with the helicopter every step after the door point is set.
   void (*updateCabin)(class Helicopter* helicopter, double dt);
+  // Damage and crash: CrewVoice::SayHelicopterDestroyed, SayHullDamaged,
+  // SayHullCollision, NoteDamage (a gear unit lost) and MarkDestroyed.
+  void (*sayHelicopterDestroyed)();
+  void (*sayHullDamaged)();
+  void (*sayHullCollision)();
+  void (*noteDamage)();
+  void (*markDestroyed)();
+  // ProcedureErrors::Report with an error number (16: damaged by a
+  // collision).
+  void (*reportProcedureError)(int32_t error);
+  // Mission::SetStage (6 fails the mission) and Mission::DeleteCarriedObjects.
+  void (*setMissionStage)(int32_t stage);
+  void (*deleteCarriedObjects)();
+  // ViewCamera::SetMode of gViewCamera (8: Orbit, after the hull is lost).
+  void (*setViewMode)(int32_t mode);
 };
 
 extern HelicopterServices gHelicopterServices;
