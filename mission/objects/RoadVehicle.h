@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mission/objects/ObjectActor.h"
+#include "mission/people/Actor.h"
 
 // Vehicles on land: a RoadVehicle drives over the terrain to its goal,
 // steering gently, swerving right of obstacles ahead and leaning with the
@@ -19,7 +19,7 @@ constexpr double kTurnSpeed = 1.5;
 constexpr double kNodeReach = 6.0;
 constexpr double kLaneOffset = 2.0;
 
-class RoadVehicle : public ObjectActor {
+class RoadVehicle : public Actor {
  public:
   RoadVehicle() = default;
   void Draw() override;

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mission/objects/ObjectActor.h"
+#include "mission/people/Actor.h"
 
 // Vessels on the water: a Ship rocks where it lies and, once set going,
 // sails to a goal on the water; a SinkingShip goes down while the hook is
@@ -15,7 +15,7 @@ constexpr double kShipArrival = 2.0;
 // The sinking pauses while the hook is farther than 700 m.
 constexpr double kSinkingRangeSquared = 490000.0;
 
-class Ship : public ObjectActor {
+class Ship : public Actor {
  public:
   Ship();
   WorldObject* Clone(const Vec3& position, const Angles& angles) override;
@@ -37,7 +37,7 @@ class Ship : public ObjectActor {
   Vec3 goal;
 };
 
-class SinkingShip : public ObjectActor {
+class SinkingShip : public Actor {
  public:
   // Seconds for one model height, and the share already under water.
   SinkingShip(double sinkDuration, double startFraction);
