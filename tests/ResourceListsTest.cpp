@@ -209,7 +209,7 @@ TEST_F(ResourceListsTest, TheDemoListsLoadEveryResourceTheyName) {
   ASSERT_EQ(LoadDetailTextureList(kDetailListFile), 1);
   // The five core meshes and eight textures, then the scenery's.
   EXPECT_EQ(MeshCount(), 5 + kDemoSceneryModelCount);
-  EXPECT_EQ(TextureCount(), 28);
+  EXPECT_EQ(TextureCount(), 38);
   EXPECT_EQ(DetailTextureCount(), 2);
   EXPECT_STREQ(GetNameFromNumber(0), "fallback");
   EXPECT_GE(FindMeshMaterial(FindMesh("figure"), "body.pcx"), 0);

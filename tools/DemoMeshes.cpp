@@ -78,6 +78,17 @@ const DemoTexture kTextures[] = {
     {"pier.pcx", 0x7A5A3A, 0x6A4A2A, 0x4A3420, 8},
     {"lighthouse.pcx", 0xF0F0F0, 0xD02020, 0x303030, 2},
     {"car.pcx", 0x2040C0, 0x3050D0, 0x101010, 2},
+    // Ships and the traffic's cars.
+    {"hull.pcx", 0x203048, 0x283850, 0xA02020, 8},
+    {"shipdeck.pcx", 0x8A6A4A, 0x7A5A3A, 0x5A4028, 8},
+    {"shipcabin.pcx", 0xF0F0F0, 0xE0E0E0, 0x303840, 4},
+    {"funnel.pcx", 0xE0B020, 0xD0A018, 0x202020, 2},
+    {"hatch.pcx", 0x2A6A3A, 0x246032, 0x183820, 4},
+    {"boathull.pcx", 0xF0F0F0, 0xE8E8E8, 0x2050A0, 4},
+    {"carred.pcx", 0xC02020, 0xB01818, 0x601010, 2},
+    {"carwhite.pcx", 0xF0F0F0, 0xE4E4E4, 0x909090, 2},
+    {"cargreen.pcx", 0x2A8A2A, 0x247A24, 0x104010, 2},
+    {"tyre.pcx", 0x181818, 0x202020, 0x101010, 1},
 };
 
 const DemoTexture kDetailTextures[] = {

@@ -56,7 +56,7 @@ const DemoMission kMissions[] = {
      "Injury water\nREGISTER victim field\nPickup 5 5\nPOSITION 20 80\n}\n}\n"},
     {"inspect.txt", "Ship in distress", 2, "Inspect", "seasite",
      "A ship is taking on water. Fly over it and see how bad it is.",
-     "CREATE boat\n{\nAI SinkingShip 600 0.2\nINSPECT 40 10\n}\n"},
+     "CREATE boat\n{\nAI SinkingShip 180 0.3\nINSPECT 40 10\n}\n"},
     {"hoistpickup.txt", "Hoist from the slope", 2, "HoistPickup", "landsite",
      "A walker has hurt his leg on the slope. Hoist him up in the basket.",
      "CREATE persons\n{\nAI victim\nMovementState Laying\nHelperType Rope\nInjury light\n"

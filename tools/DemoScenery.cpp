@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "tools/DemoFiles.h"
+#include "tools/DemoObjects.h"
 #include "tools/DemoTerrain.h"
 #include "world/terrain/Landscape.h"
 
@@ -83,9 +84,6 @@ MeshDesc Person() {
 }
 MeshDesc CargoBox() { return Boxes({"wall.pcx"}, {{0, {{-0.6, -1.2, -0.6}, {0.6, 0, 0.6}}}}); }
 MeshDesc Pontoon() { return Boxes({"pier.pcx"}, {{0, {{-7, -1, -7}, {7, 0.5, 7}}}}); }
-MeshDesc Boat() {
-  return Boxes({"quay.pcx", "wall.pcx"}, {{0, {{-2, -1.5, -6}, {2, 0.8, 6}}}, {1, {{-1.2, -3.5, 1}, {1.2, -1.5, 3.5}}}});
-}
 MeshDesc Wreck() {
   return Boxes({"car.pcx"}, {{0, {{-0.9, -0.9, -2.2}, {0.9, 0, 2.2}}}, {0, {{-0.8, -1.4, -0.6}, {0.8, -0.9, 1.0}}}});
 }
@@ -102,6 +100,7 @@ const Script kScripts[] = {
     {"lighthousetop", "Twister (0,-999,-999) (6.2831,-999,-999) 2\r\n"},
     {"helipad", "PersonArea (0,0,8) (0,0,-8) (8,0,-8)\r\nCargoPos (0,-0.5,0)\r\n"},
     {"house", "ObjectIsNotImportant\r\n"},
+    {"ship", "; a coaster rocking at its berth\r\nAI ship\r\n"},
 };
 
 std::string Number(double v) {
@@ -123,8 +122,9 @@ const DemoSceneryModel kDemoSceneryModels[] = {
     {"house", House},       {"hangar", Hangar},       {"hospital", Hospital}, {"helipad", Helipad},
     {"harbour", Harbour},   {"pier", Pier},           {"lighthouse", Lighthouse},
     {"lighthousetop", Lamp}, {"car", Car},
-    {"person", Person},     {"cargobox", CargoBox},   {"pontoon", Pontoon}, {"boat", Boat},
-    {"wreck", Wreck},
+    {"person", Person},     {"cargobox", CargoBox},   {"pontoon", Pontoon}, {"boat", DemoBoat},
+    {"wreck", Wreck},       {"ship", DemoShip},       {"sedan", DemoSedan}, {"van", DemoVan},
+    {"pickup", DemoPickup},
 };
 const int kDemoSceneryModelCount = int(sizeof kDemoSceneryModels / sizeof kDemoSceneryModels[0]);
 
@@ -150,13 +150,13 @@ bool GenerateDemoScenery(const std::string& dirName, std::string& error) {
   } missionLists[] = {
       {"persons", "OBJECT civilian\r\n{\r\nmesh person\r\nweight 80\r\n}\r\n"},
       {"crew", "OBJECT rescuer\r\n{\r\nmesh person\r\nweight 90\r\n}\r\n"},
-      {"box", "OBJECT crate\r\n{\r\nmesh cargobox\r\nweight 250\r\nhookpos (0,-1.2,0)\r\n}\r\n"},
+      {"box", "OBJECT crate\r\n{\r\nmesh cargobox\r\nweight 250\r\nhookpos (0,-1.5,0)\r\n}\r\n"},
       {"pontoon",
        "OBJECT pontoon\r\n{\r\nmesh pontoon\r\nweight 20000\r\n"
        "PersonArea (-6,-1,6) (-6,-1,-6) (6,-1,-6)\r\ncargopos (0,-1,0)\r\n}\r\n"},
       {"boat",
        "OBJECT cutter\r\n{\r\nmesh boat\r\nweight 9000\r\nmaxspeed 6\r\n"
-       "PersonArea (-1.5,-1.5,-1) (-1.5,-1.5,-5) (1.5,-1.5,-5)\r\n}\r\n"},
+       "PersonArea (-1.5,-2,-1) (-1.5,-2,-5) (1.5,-2,-5)\r\n}\r\n"},
       {"wreck",
        "OBJECT burntcar\r\n{\r\nmesh wreck\r\nweight 1200\r\n"
        "firespot (0,-1,1.5) 1.5\r\nfirespot (0,-1,-1.2) 1.0\r\n}\r\n"},
@@ -167,7 +167,7 @@ bool GenerateDemoScenery(const std::string& dirName, std::string& error) {
   }
   std::string cars;
   for (const char* name : {"sedan", "van", "pickup"})
-    cars += std::string("OBJECT ") + name + "\r\n{\r\nmesh car\r\nweight 1400\r\nmaxspeed 25\r\n"
+    cars += std::string("OBJECT ") + name + "\r\n{\r\nmesh " + name + "\r\nweight 1400\r\nmaxspeed 25\r\n"
             "firespot (0,-1,1.5) 1.2\r\nhookpos (0,-1.6,0)\r\ncargopos (0,-0.5,0)\r\n}\r\n";
   // The forests of both areas around the drop-off pad; the coast area is
   // the island mirrored on its diagonal.
@@ -234,16 +234,39 @@ std::string BuildDemoSceneObjects(double x, double z) {
       {"airbag", 30, -20, 0, 0},  // draws its own stand
       {"hangar", -40, 40, 0.0, 0},
       {"millhouse", 160, 120, 0, 0}, {"moelle", 160, 117.5, 0, 13}, {"mast", -90, -80, 0, 0},
-      {"warnlight", -90, -80, 0, 40}, {"lighthouse", 260, -160, 0, 0},
-      {"lighthousetop", 260, -160, 0, 22}, {"harbour", 300, -60, 1.57, 0}, {"pier", 320, -60, 1.57, 0},
+      {"warnlight", -90, -80, 0, 40},
       {"house", -120, 60, 0.4, 0},   {"house", -140, 90, 1.0, 0},  {"house", -100, 110, 2.2, 0},
   };
   std::string text;
-  for (const Spot& s : spots) {
-    double px = x + s.dx, pz = z + s.dz;
-    text += std::string("object ") + s.name + " " + Number(px) + " " +
-            Number(TerrainHeight(px, pz) - s.lift) + " " + Number(pz) + " " + Number(s.yaw) +
+  auto put = [&text](const char* name, double px, double pz, double yaw, double lift) {
+    text += std::string("object ") + name + " " + Number(px) + " " +
+            Number(TerrainHeight(px, pz) - lift) + " " + Number(pz) + " " + Number(yaw) +
             " 0 0\r\n";
+  };
+  for (const Spot& s : spots) put(s.name, x + s.dx, z + s.dz, s.yaw, s.lift);
+  // The harbour on the shore west of the base: the quay along the water,
+  // the pier out into it, the lighthouse beside it and a coaster at the
+  // pier, far enough out for its whole hull to float.
+  double shore = 0.0;
+  const double hz = z - 60.0;
+  if (!FindDemoShore(x, hz, &shore)) return text;
+  put("harbour", shore + 10.0, hz, 1.57, 0);
+  put("pier", shore + 2.0, hz, -1.57, 0);
+  double light = shore;
+  if (FindDemoShore(x, z - 160.0, &light)) {
+    put("lighthouse", light + 20.0, z - 160.0, 0, 0);
+    put("lighthousetop", light + 20.0, z - 160.0, 0, 22);
+  }
+  const double sz = hz - 9.0;
+  for (double sx = shore - 30.0; sx > shore - 400.0; sx -= 8.0) {
+    bool afloat = true;
+    for (double ox = -20.0; ox <= 20.0 && afloat; ox += 5.0)
+      for (double oz = -5.0; oz <= 5.0 && afloat; oz += 5.0)
+        afloat = TerrainHeight(sx + ox, sz + oz) >= 0.0;
+    if (afloat) {
+      put("ship", sx, sz, -1.57, 0);
+      break;
+    }
   }
   return text;
 }
