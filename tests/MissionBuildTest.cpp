@@ -5,7 +5,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/files/ResourceLists.h"
+#include "mission/Mission.h"
 #include "mission/core/CrewStandIns.h"
+#include "mission/core/MissionStart.h"
 #include "mission/data/Injuries.h"
 #include "mission/data/MissionDefinition.h"
 #include "mission/data/MissionList.h"
@@ -237,6 +239,149 @@ TEST_F(MissionBuilds, AnEmptyOrUnknownInjuryGroupLeavesThePersonHealthy) {
     gMission.Reset();
     grid.DeleteAllDynamic();
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct Placement {
+  int calls = 0;
+  int startKind = -1;
+  double x = 0, z = 0, height = 0;
+  Vec3 velocity{};
+  Angles angles{};
+};
+Placement gPlacement;
+
+class MissionStarts : public MissionBuilds {
+ protected:
+  void SetUp() override {
+    MissionBuilds::SetUp();
+    AddRoute();
+    ASSERT_EQ(gMissionList.Load("lists\\Missions_english.txt"), 1);
+    savedHooks = gMissionStartHooks;
+    gPlacement = Placement{};
+    gMissionStartHooks.placeHelicopter = [](int32_t, int32_t, int32_t kind, double x, double z,
+                                            double height, double, const Vec3& v,
+                                            const Angles& a) {
+      gPlacement = {gPlacement.calls + 1, kind, x, z, height, v, a};
+    };
+  }
+  void TearDown() override {
+    gMissionStartHooks = savedHooks;
+    gMissionList.Clear();
+    MissionBuilds::TearDown();
+  }
+  // The first mission of the list that is not a free flight.
+  int SiteMission() {
+    for (MissionListEntry* e = gMissionList.head; e; e = e->next)
+      if (e->type != kMissionFreeFlight) return e->id;
+    return -1;
+  }
+  MissionStartHooks savedHooks{};
+};
+
+TEST_F(MissionStarts, RandomWeatherAndTimeOfDayAreDrawnAndWrittenBack) {
+  for (int weather : {-1, 6}) {
+    MissionRequest request;
+    request.weather = weather;
+    request.timeOfDay = 9;
+    request.missionIndex = SiteMission();
+    ASSERT_NE(PrepareMission(&request), nullptr);
+    EXPECT_GE(request.weather, 0);
+    EXPECT_LE(request.weather, 5);
+    EXPECT_GE(request.timeOfDay, 0);
+    EXPECT_LE(request.timeOfDay, 3);
+  }
+}
+
+TEST_F(MissionStarts, AListOfCommentsAloneFliesTheFallbackMission) {
+  gMissionList.Clear();
+  WriteTestFile("lists/comments.txt", ";nothing\n//here\n");
+  ASSERT_EQ(gMissionList.Load("lists\\comments.txt"), 1);
+  ASSERT_EQ(gMissionList.count, 0);
+  MissionRequest request;
+  request.missionIndex = -1;
+  MissionDefinition* m = PrepareMission(&request);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(request.missionIndex, -1);
+  EXPECT_EQ(m->type, kMissionLandOnObjectAndPickup);
+}
+
+TEST_F(MissionStarts, TheThreeStartPositions) {
+  for (int start : {0, 1, 2}) {
+    SCOPED_TRACE(start);
+    gPlacement = Placement{};
+    MissionRequest request;
+    request.startPosition = start;
+    request.missionIndex = SiteMission();
+    MissionDefinition* m = PrepareMission(&request);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->startArea, start == 2 ? m->siteArea : 1);
+    ASSERT_EQ(StartMission(request, m), 1);
+    EXPECT_EQ(gPlacement.calls, 1);
+    EXPECT_EQ(gPlacement.startKind, start);
+    Vec3 d = {gMission.site.x - m->base.x, 0, gMission.site.z - m->base.z};
+    double len = std::hypot(d.x, d.z);
+    d = {d.x / len, 0, d.z / len};
+    const double heights[3] = {50, 40, 25};
+    EXPECT_EQ(gPlacement.height, heights[start]);
+    if (start == 2) {
+      EXPECT_NEAR(gPlacement.x, gMission.site.x - 200 * d.x, 1e-6);
+      EXPECT_NEAR(gPlacement.z, gMission.site.z - 200 * d.z, 1e-6);
+      EXPECT_NEAR(gPlacement.velocity.x, d.x, 1e-9);
+    } else {
+      EXPECT_NEAR(gPlacement.x, m->base.x, 1e-9);
+      EXPECT_NEAR(gPlacement.z, m->base.z, 1e-9);
+      EXPECT_NEAR(gPlacement.velocity.z, start == 1 ? 25 * d.z : 0.0, 1e-9);
+    }
+    if (start != 0) EXPECT_NEAR(gPlacement.angles.yaw, std::atan2(d.x, d.z), 1e-9);
+    if (start == 0) EXPECT_NEAR(gPlacement.angles.yaw, -1.5707963267948966, 1e-9);
+    EXPECT_EQ(gMission.stage, kStageAtSite);
+    grid.DeleteAllDynamic();
+  }
+}
+
+TEST_F(MissionStarts, AReplayOfOneDefinitionBuildsTheSameMission) {
+  MissionRequest request;
+  request.timeOfDay = 3;
+  request.weather = 4;
+  request.missionIndex = SiteMission();
+  MissionDefinition* m = PrepareMission(&request);
+  ASSERT_NE(m, nullptr);
+  struct Seen {
+    double hour, wind, gust, direction;
+    Vec3 site;
+    std::vector<Vec3> objects;
+    std::string briefing;
+  };
+  auto start = [&] {
+    EXPECT_EQ(StartMission(request, m), 1);
+    Seen s{gMissionHour, gMissionWind.speed, gMissionWind.gust, gMissionWind.direction,
+           gMission.site, {}, m->missionText};
+    for (int i = 0; i < m->objectCount; ++i) s.objects.push_back(m->objects[i].created->position);
+    grid.DeleteAllDynamic();
+    return s;
+  };
+  Seen a = start();
+  Seen b = start();
+  EXPECT_GE(a.hour, 22);
+  EXPECT_LE(a.hour, 29);
+  EXPECT_EQ(a.hour, b.hour);
+  EXPECT_EQ(a.wind, b.wind);
+  EXPECT_EQ(a.gust, b.gust);
+  EXPECT_EQ(a.direction, b.direction);
+  EXPECT_EQ(a.site.x, b.site.x);
+  EXPECT_EQ(a.briefing, b.briefing);
+  ASSERT_EQ(a.objects.size(), b.objects.size());
+  for (size_t i = 0; i < a.objects.size(); ++i) {
+    EXPECT_EQ(a.objects[i].x, b.objects[i].x);
+    EXPECT_EQ(a.objects[i].z, b.objects[i].z);
+  }
+  EXPECT_GE(gMissionWind.speed, 5);
+  EXPECT_LE(gMissionWind.speed, 15);
+  EXPECT_EQ(gFlightFlags.nightLights, 1);
 }
 
 }  // namespace

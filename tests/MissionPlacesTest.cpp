@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "engine/frame/HandOverData.h"
+#include "engine/frame/Recorders.h"
 #include "mission/core/CrewStandIns.h"
 #include "mission/data/MissionDefinition.h"
 #include "tests/MissionTestSupport.h"
@@ -178,6 +180,28 @@ TEST_F(MissionPlaces, UrgencyPrefersTheDyingWithTheLeastTimeAndTheLaterOnEqualSe
   EXPECT_EQ(gMission.MostUrgentVictim(), &b->health);
   gMission.Reset();
   EXPECT_EQ(gMission.MostUrgentVictim(), nullptr);
+}
+
+TEST_F(MissionPlaces, TheMarkerPulsesAndFadesOutWithDistance) {
+  auto packet = std::make_unique<HandOverData>();
+  SetHandOverData(packet.get());
+  ClearHandOverData();
+  struct Row {
+    double distance, level;
+  };
+  // At clock 0 the pulse is at its peak: size max, level 1 before the fade.
+  for (const Row& r : {Row{50, 1.0}, Row{200, 0.5}, Row{350, 0.0}}) {
+    int before = packet->billboardCount;
+    DrawMarkerPulse(0.0, {r.distance, 0, 0}, nullptr, 0.5, 2.0, 0.5);
+    ASSERT_EQ(packet->billboardCount, before + 1);
+    const BillboardRequest& b = packet->billboards[before];
+    EXPECT_NEAR(b.level, r.level, 1e-9) << r.distance;
+    EXPECT_NEAR(b.width, 2.0, 1e-9);
+    EXPECT_EQ(b.pass, 3u);
+  }
+  DrawMarkerPulse(0.25 * 3.141592653589793, {0, 0, 0}, nullptr, 0.5, 2.0, 0.5);
+  EXPECT_NEAR(packet->billboards[3].width, 1.25, 1e-9);
+  SetHandOverData(nullptr);
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ struct MissionHarness {
     savedArea = gCurrentAreaNumber;
     gCurrentAreaNumber = 0;
     gMission.Reset();
+    // Reset leaves the route alone: every place starts in area 0 here.
+    gMission.siteArea = gMission.baseArea = gMission.hospitalArea = gMission.dropoffArea = 0;
+    gMission.targetArea = 0;
     heli.Place({0, 0, 0}, {0, 0, 0});
   }
   void End() {

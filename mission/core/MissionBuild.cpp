@@ -15,6 +15,7 @@
 #include "mission/objects/Cargo.h"
 #include "mission/objects/Ship.h"
 #include "mission/people/Bystanders.h"
+#include "mission/people/PeopleStandIns.h"
 #include "platform/AsciiCase.h"
 #include "platform/Random.h"
 #include "world/areas/AreaServer.h"
@@ -189,6 +190,8 @@ int MissionDefinition::PickSite() {
     return 0;
   }
   gMission.site = s->position;
+  // The spectators roam around it.
+  PeopleStandIn::gMissionSite = s->position;
   gMission.SetPointerRadii(pointerInner, pointerOuter);
   return 1;
 }

@@ -107,6 +107,7 @@ MissionDefinition* PrepareMission(MissionRequest* request) {
     Log("unable to load mission");
     return nullptr;
   }
+  if (gMissionDefinition == gPreparedMission) gMissionDefinition = nullptr;
   delete gPreparedMission;
   gPreparedMission = m;
   if (entry) std::snprintf(m->title, sizeof m->title, "%s", entry->title.c_str());
