@@ -17,6 +17,7 @@
 #include "heli/helicopter/Helicopter.h"
 #include "heli/helicopter/HelicopterResources.h"
 #include "heli/helicopter/HelicopterServices.h"
+#include "heli/helicopter/HelicopterSound.h"
 #include "platform/Random.h"
 #include "tests/RendererTestSupport.h"
 #include "tests/TestSupport.h"
@@ -305,6 +306,26 @@ TEST_F(HelicopterDamageTest, ALastingScrapeSmokesAtMostEveryFifthOfASecond) {
   }
   EXPECT_EQ(gCalls.hullDamaged, 30);
   EXPECT_EQ(Count<SpriteFader>(), 5);
+}
+
+int gGroundPlays = 0;
+bool gGroundAlive = true;
+
+TEST_F(HelicopterDamageTest, ALastingScrapeRestartsItsSoundOnlyWhenItEnded) {
+  gHelicopterSound.play = [](const char* name, double, double, const Vec3*, const Vec3*) {
+    if (std::string(name) == "col_ground") ++gGroundPlays;
+    return VoiceHandle{7};
+  };
+  gHelicopterSound.alive = [](VoiceHandle) { return gGroundAlive; };
+  gGroundPlays = 0;
+  gGroundAlive = true;
+  gSweeps[0] = {0.5, 0.5};
+  for (int i = 0; i < 10; ++i) Respond();
+  EXPECT_EQ(gGroundPlays, 1);
+  gGroundAlive = false;
+  Respond();
+  EXPECT_EQ(gGroundPlays, 2);
+  gHelicopterSound = DefaultHelicopterSound();
 }
 
 TEST_F(HelicopterDamageTest, AMissingCollisionModelNeverTouches) {

@@ -14,6 +14,7 @@
 #include "heli/helicopter/Helicopter.h"
 #include "heli/helicopter/HelicopterResources.h"
 #include "heli/helicopter/HelicopterServices.h"
+#include "heli/helicopter/HelicopterSound.h"
 #include "platform/Random.h"
 #include "world/collision/CollisionModel.h"
 #include "world/collision/CollisionSystem.h"
@@ -76,9 +77,8 @@ void TouchCues(const Vec3& c, double travel) {
     gLastScrapeSmoke = now;
     AddEffect(new SpriteFader(FindTexture("smoke2"), &c, 2.0, cue.smokeSize, 0.4, 0.3, 1.0, 1));
   }
-  if (cue.groundVolume > 0.0 && !(gScrapeVoice != kNoVoice && IsVoiceAlive(gScrapeVoice)))
-    gScrapeVoice =
-        gAudioMixer.effects.Play(FindSound("col_ground"), cue.groundVolume, 0.6, &c, nullptr);
+  if (cue.groundVolume > 0.0 && !(gScrapeVoice != kNoVoice && gHelicopterSound.alive(gScrapeVoice)))
+    gScrapeVoice = gHelicopterSound.play("col_ground", cue.groundVolume, 0.6, &c, nullptr);
 }
 
 void Crash(Helicopter* h, const Vec3& c) {
@@ -280,7 +280,7 @@ void Helicopter::ExplodePart(int32_t part) {
     const Vec3 p = {position.x - 1.1 * axisY.x, position.y - 1.1 * axisY.y,
                     position.z - 1.1 * axisY.z};
     hullState = kPartDestroyed;
-    gAudioMixer.effects.Play(FindSound("heli_explode"), 1.0, 1.0, &p, nullptr);
+    gHelicopterSound.play("heli_explode", 1.0, 1.0, &p, nullptr);
     for (int i = 0; i < 100; ++i) {
       const double a = 2.0 * kPi * R1000() / 1000.0;
       const double q = 0.006 * R1000();

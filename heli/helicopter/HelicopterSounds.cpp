@@ -7,25 +7,49 @@
 #include "engine/sound/SoundList.h"
 #include "heli/helicopter/Helicopter.h"
 #include "heli/helicopter/HelicopterResources.h"
+#include "heli/helicopter/HelicopterSound.h"
 #include "heli/helicopter/HelicopterServices.h"
+
+HelicopterSoundOutput DefaultHelicopterSound() {
+  return {
+      [](const char* name, double volume, double pitch, const Vec3* position,
+         const Vec3* velocity) {
+        return gAudioMixer.effects.Play(FindSound(name), volume, pitch, position, velocity);
+      },
+      [](VoiceHandle voice, double volume, double pitch, const Vec3* position,
+         const Vec3* velocity) {
+        gAudioMixer.effects.SetParams(voice, volume, pitch, position, velocity);
+      },
+      [](VoiceHandle voice) { gAudioMixer.effects.Stop(voice); },
+      [](VoiceHandle voice) { return IsVoiceAlive(voice); },
+      [](VoiceHandle voice) { RefreshVoice(voice); },
+      [](SpeechId id) { gAudioMixer.speech.Say(id); },
+      [](SpeechId id) { gAudioMixer.speech.Cancel(id, true); },
+  };
+}
+
+HelicopterSoundOutput gHelicopterSound = DefaultHelicopterSound();
 
 namespace {
 
 constexpr double kRetractionSwing = 1.4959965017094252;  // pi / 2.1
 
-EffectsChannel& Effects() { return gAudioMixer.effects; }
-
 VoiceHandle PlayNamed(const char* name, double volume, double pitch, const Vec3* position,
                       const Vec3* velocity) {
-  return Effects().Play(FindSound(name), volume, pitch, position, velocity);
+  return gHelicopterSound.play(name, volume, pitch, position, velocity);
+}
+
+void SetParams(VoiceHandle voice, double volume, double pitch, const Vec3* position,
+               const Vec3* velocity) {
+  gHelicopterSound.update(voice, volume, pitch, position, velocity);
 }
 
 void StopAndClear(VoiceHandle* voice) {
-  if (*voice != kNoVoice) Effects().Stop(*voice);
+  if (*voice != kNoVoice) gHelicopterSound.stop(*voice);
   *voice = kNoVoice;
 }
 
-bool Alive(VoiceHandle voice) { return voice != kNoVoice && IsVoiceAlive(voice); }
+bool Alive(VoiceHandle voice) { return voice != kNoVoice && gHelicopterSound.alive(voice); }
 
 bool InsideView() {
   const int32_t mode = gHelicopterServices.viewMode();
@@ -66,13 +90,13 @@ void Helicopter::UpdateEngineSounds() {
       m.outsideEngine = PlayNamed("engine_outside", outsideVolume, p, &position, &velocity);
   }
   if (viewChanged) {
-    if (cockpitEngineSound != kNoVoice) RefreshVoice(cockpitEngineSound);
-    if (m.outsideEngine != kNoVoice) RefreshVoice(m.outsideEngine);
+    if (cockpitEngineSound != kNoVoice) gHelicopterSound.refresh(cockpitEngineSound);
+    if (m.outsideEngine != kNoVoice) gHelicopterSound.refresh(m.outsideEngine);
   }
   if (cockpitEngineSound != kNoVoice)
-    Effects().SetParams(cockpitEngineSound, cockpitVolume, p, nullptr, nullptr);
+    SetParams(cockpitEngineSound, cockpitVolume, p, nullptr, nullptr);
   if (m.outsideEngine != kNoVoice)
-    Effects().SetParams(m.outsideEngine, outsideVolume, p, &position, &velocity);
+    SetParams(m.outsideEngine, outsideVolume, p, &position, &velocity);
 
   if (running) m.endPlayed = 0;
   if (spool == 0.0) {
@@ -84,7 +108,7 @@ void Helicopter::UpdateEngineSounds() {
       if (m.startSound == kNoVoice)
         m.startSound = PlayNamed("enginestart", 1.0 - spool, 1.0, where, moving);
       else
-        Effects().SetParams(m.startSound, 1.0 - spool, 1.0, where, moving);
+        SetParams(m.startSound, 1.0 - spool, 1.0, where, moving);
     } else {
       if (m.endSound == kNoVoice) {
         if (!m.endPlayed && spool < 0.95) {
@@ -92,7 +116,7 @@ void Helicopter::UpdateEngineSounds() {
           m.endSound = PlayNamed("engineend", 0.6 * (1.0 - spool), 1.0, where, moving);
         }
       } else {
-        Effects().SetParams(m.endSound, 1.0 - spool, 1.0, where, moving);
+        SetParams(m.endSound, 1.0 - spool, 1.0, where, moving);
       }
       StopAndClear(&m.startSound);
     }
@@ -102,21 +126,21 @@ void Helicopter::UpdateEngineSounds() {
       if (m.idleSound == kNoVoice)
         m.idleSound = PlayNamed("engineidle", outside, 1.0, &position, &velocity);
       else
-        Effects().SetParams(m.idleSound, outside, 1.0, &position, &velocity);
+        SetParams(m.idleSound, outside, 1.0, &position, &velocity);
       if (m.cockpitIdle == kNoVoice)
         m.cockpitIdle = PlayNamed("engineidle_cockpit", cockpit, 1.0, nullptr, nullptr);
       else
-        Effects().SetParams(m.cockpitIdle, cockpit, 1.0, nullptr, nullptr);
+        SetParams(m.cockpitIdle, cockpit, 1.0, nullptr, nullptr);
       if (viewChanged) {
-        if (m.idleSound != kNoVoice) RefreshVoice(m.idleSound);
-        if (m.cockpitIdle != kNoVoice) RefreshVoice(m.cockpitIdle);
+        if (m.idleSound != kNoVoice) gHelicopterSound.refresh(m.idleSound);
+        if (m.cockpitIdle != kNoVoice) gHelicopterSound.refresh(m.cockpitIdle);
       }
     } else {
       StopAndClear(&m.idleSound);
       StopAndClear(&m.cockpitIdle);
     }
   }
-  if (m.endSound != kNoVoice && !IsVoiceAlive(m.endSound)) m.endSound = kNoVoice;
+  if (m.endSound != kNoVoice && !gHelicopterSound.alive(m.endSound)) m.endSound = kNoVoice;
   m.previousInside = inside ? 1 : 0;
 }
 
@@ -141,7 +165,7 @@ void Helicopter::UpdateDoor(double dt) {
     } else if (!Alive(m.doorSound)) {
       m.doorSound = PlayNamed("door", 1.0, 1.0, &position, &velocity);
     } else {
-      Effects().SetParams(m.doorSound, 1.0, 1.0, &position, &velocity);
+      SetParams(m.doorSound, 1.0, 1.0, &position, &velocity);
     }
   }
   m.previousDoorOpening = doorOpening;
@@ -215,18 +239,18 @@ void Helicopter::UpdateGear(double dt) {
     } else if (!Alive(m.gearSound[i])) {
       m.gearSound[i] = PlayNamed("hjul", 1.0, 1.0, &u.strutPosition, &velocity);
     } else {
-      Effects().SetParams(m.gearSound[i], 1.0, 1.0, &u.strutPosition, &velocity);
+      SetParams(m.gearSound[i], 1.0, 1.0, &u.strutPosition, &velocity);
     }
     m.previousExtension[i] = u.extension;
   }
   if (lockSounded && (up == kGearUnitCount || down == kGearUnitCount)) {
-    gAudioMixer.speech.Cancel(SpeechId::GearsUp, true);
-    gAudioMixer.speech.Cancel(SpeechId::GearsDown, true);
+    gHelicopterSound.cancel(SpeechId::GearsUp);
+    gHelicopterSound.cancel(SpeechId::GearsDown);
     if (up == kGearUnitCount) {
-      gAudioMixer.speech.Say(SpeechId::GearsUp);
+      gHelicopterSound.say(SpeechId::GearsUp);
       gHelicopterServices.consoleMessage("GearsIsUp");
     } else {
-      gAudioMixer.speech.Say(SpeechId::GearsDown);
+      gHelicopterSound.say(SpeechId::GearsDown);
       gHelicopterServices.consoleMessage("GearsIsDown");
     }
   }
