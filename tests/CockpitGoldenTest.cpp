@@ -157,4 +157,23 @@ TEST_F(CockpitGoldenTest, TheHsvdGolden) {
   EXPECT_TRUE(MatchesGolden("cockpit_hsvd", hsvd));
 }
 
+TEST_F(CockpitGoldenTest, ThePanelSeenFromThePilotsSeat) {
+  ASSERT_EQ(LoadHsvdFont(), 1);
+  Flight();
+  view_.position = {0.0, -300.0, 0.0};
+  ViewCamera rig;
+  rig.Init(ViewMode::Instruments);
+  camera_->AttachViewCamera(&rig);
+  SetCameraClampHook(&rig, nullptr);
+  camera_->step.nightLights = 0;
+  camera_->Render();
+  ASSERT_EQ(camera_->flying, 1);
+  const GoldenImage panel = Draw();
+  EXPECT_TRUE(MatchesGolden("cockpit_3d_panel", panel));
+  // The panel fills the view.
+  int lit = 0;
+  for (int x = 0; x < kW; ++x) lit += panel.rgb[size_t(kH - 10) * kW + x] != panel.rgb[0];
+  EXPECT_GT(lit, kW / 4);
+}
+
 }  // namespace

@@ -8,9 +8,13 @@
 #include "engine/core/Log.h"
 #include "engine/frame/HandOverData.h"
 #include "engine/frame/Recorders.h"
+#include "engine/sound/AudioMixer.h"
+#include "engine/sound/SoundEngine.h"
+#include "platform/CdAudio.h"
 #include "heli/camera/Camera.h"
 #include "heli/cockpit/Cockpit.h"
 #include "heli/flight/FlightModel.h"
+#include "tests/SoundTestSupport.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -308,6 +312,55 @@ TEST_F(CockpitDrawTest, MissingResourcesAreLoggedOnceAtStartNotEachStep) {
   EXPECT_EQ(count("Unable to load cockpit mesh gearlev.bsp"), 1) << log;
   EXPECT_EQ(count("Unable to load cockpit mesh clever.bsp"), 1);
   EXPECT_EQ(count("Unable to load cockpit mesh helengh.bsp"), 1);
+}
+
+// The master-warning sound through the mixer on a recording device.
+class MasterWarningSoundTest : public CockpitDrawTest {
+ protected:
+  void SetUp() override {
+    CockpitDrawTest::SetUp();
+    InitSoundOnDevice(&device_);
+    SetListener(0, 1, kZeroVector, Angles{0, 0, 0}, kZeroVector);
+    VirtualCd()->SetLineVolume(kCdLineVolumeDefault);
+    gAudioMixer.Init();
+    WriteTestFile("sounds/warn.wav", ToneWav(0.05, 880.0, 0.5));
+    camera->cockpit.masterWarningSound = LoadSample("sounds\\warn.wav", 10.0, 1.0, 1, 0.0);
+    ASSERT_GE(camera->cockpit.masterWarningSound, 0);
+  }
+  void TearDown() override {
+    gAudioMixer.Reset();
+    ShutdownSound();
+    CockpitDrawTest::TearDown();
+  }
+  int Playing() const { return gAudioMixer.effects.Count(); }
+  RecordingAudioDevice device_;
+};
+
+TEST_F(MasterWarningSoundTest, RisesAndFallsWithTheFlagAndStaysSilentInAWreck) {
+  out.masterWarning = 1;
+  camera->Render();
+  EXPECT_EQ(Playing(), 1);
+  EXPECT_NE(camera->cockpit.masterWarningVoice, kNoVoice);
+  camera->Render();
+  EXPECT_EQ(Playing(), 1);  // refreshed, not started again
+  out.masterWarning = 0;
+  camera->Render();
+  EXPECT_EQ(Playing(), 0);
+  EXPECT_EQ(camera->cockpit.masterWarningVoice, kNoVoice);
+
+  out.masterWarning = 1;
+  camera->Render();
+  EXPECT_EQ(Playing(), 1);
+  // Wrecked with the 2D instruments on: stopped, and not restarted.
+  view.wreckState = 3;
+  camera->show2dInstruments = 1;
+  for (int i = 0; i < 3; ++i) camera->Render();
+  EXPECT_EQ(Playing(), 0);
+  out.masterWarning = 0;
+  camera->Render();
+  out.masterWarning = 1;
+  camera->Render();
+  EXPECT_EQ(Playing(), 0);
 }
 
 }  // namespace
