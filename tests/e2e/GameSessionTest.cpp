@@ -99,7 +99,7 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
                           const std::function<bool()>& reached) {
       for (int attempt = 0; attempt < 5 && !reached(); ++attempt)
         for (auto [x, y] : targets)
-          if (!mouse.MoveTo(x, y) || !mouse.Click()) return WaitFor(reached, 10000);
+          if (!mouse.MoveTo(x, y) || !mouse.Click(reached)) return WaitFor(reached, 10000);
       return WaitFor(reached, 10000);
     };
     if (!step(clickUntil({{120, 178}, {500, 434}},

@@ -47,14 +47,15 @@ class MenuMouse {
   }
 
   // A press and release of the left button at the centre, once the pointer
-  // has arrived: the button adds no movement of its own.
-  bool Click() {
+  // has arrived: the button adds no movement of its own. Waits for three
+  // more menu frames, or until done holds (a click that leaves the menus).
+  bool Click(const std::function<bool()>& done) {
     int wx, wy;
     ModeToWindowCoords(kMouseCentreX, kMouseCentreY, &wx, &wy);
     Button(true, wx, wy);
     Button(false, wx, wy);
     int until = gMenuFramesDrawn.load() + 3;
-    return waitFor_([until] { return gMenuFramesDrawn.load() >= until; });
+    return waitFor_([&] { return gMenuFramesDrawn.load() >= until || done(); });
   }
 
  private:
