@@ -4,7 +4,7 @@
 
 #include "world/objects/WorldObject.h"
 
-WorldObject* gPeopleHelicopter = nullptr;
+const WorldObject* gPeopleHelicopter = nullptr;
 
 double DownwashFactorAt(const Vec3& point) {
   if (!gPeopleHelicopter) return 0.0;

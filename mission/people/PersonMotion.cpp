@@ -137,9 +137,8 @@ int Person::MoveFree(double dt) {
     const Vec3 facing = axisZ;
     Vec3 wanted = toTarget;
     WorldObject* o = FindObstacleAhead(this, DrawPosition(), facing, kLookAhead);
-    if (!o) {
-      avoiding = 0;
-    } else {
+    bool blocked = false;
+    if (o) {
       double d = Length(Minus(position, o->position));
       bool blocks = d < targetDistance;
       if (o == interest) {
@@ -150,6 +149,7 @@ int Person::MoveFree(double dt) {
           blocks = blocks && AngleBetween(&back, &approachAxis) >= kApproachCone;
         }
       }
+      blocked = blocks;
       if (blocks) {
         if (o != lastObstacle && !avoiding) {
           // Someone already stepping aside for us: take the same side, so
@@ -167,9 +167,19 @@ int Person::MoveFree(double dt) {
                   facing.z * kAvoidForward + axisX.z * avoidSide};
         double radius = o->body ? o->body->radius : 0.0;
         if (d < radius + kStandOff) wanted = Minus(position, o->position);
-      } else {
-        avoiding = 0;
       }
+    }
+    if (!blocked && avoiding) {
+      // Turning away from an obstacle close beside soon takes it out of the
+      // look-ahead, and turning back to the goal brings it in again: two
+      // people side by side would swap the two for ever and walk off
+      // together. So the stand-off holds until it is reached.
+      WorldObject* n = FindNearestObject(this, position);
+      double d = n ? Length(Minus(position, n->position)) : 0.0;
+      if (n && n == lastObstacle && n != interest && n->body && d < n->body->radius + kStandOff)
+        wanted = Minus(position, n->position);
+      else
+        avoiding = 0;
     }
     direction = TurnTowards(wanted, &k);
   } else {
