@@ -5,6 +5,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KVL2_PRESENT_AVX2 1
+#endif
 
 namespace {
 
@@ -73,8 +77,79 @@ inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t f) {
   return rb | gg;
 }
 
+#if KVL2_PRESENT_AVX2
+#define KVL2_AVX2 __attribute__((target("avx2")))
+
+const bool gHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+KVL2_AVX2 __m256i Lerp8(__m256i a, __m256i b, __m256i flo, __m256i fhi) {
+  const __m256i zero = _mm256_setzero_si256(), c256 = _mm256_set1_epi16(256);
+  const __m256i lo = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_sub_epi16(c256, flo)),
+                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), flo)),
+      8);
+  const __m256i hi = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_sub_epi16(c256, fhi)),
+                       _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), fhi)),
+      8);
+  return _mm256_packus_epi16(lo, hi);
+}
+
+// Rows blended down, eight pixels at a time; returns how many were done.
+KVL2_AVX2 int LerpRowsAvx2(const uint32_t* a, const uint32_t* b, uint32_t f, int n, uint32_t* out) {
+  const __m256i wf = _mm256_set1_epi16(short(f));
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(out + i),
+        Lerp8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i)),
+              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i)), wf, wf));
+  return i;
+}
+
+inline __m128i PairsAt(const uint32_t* l, int x0, int x1) {
+  return _mm_castpd_si128(
+      _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + x0))),
+                   reinterpret_cast<const double*>(l + x1)));
+}
+
+// A row scaled across, eight output pixels at a time (the weights four to
+// a pixel, as the unpacks take them per 128-bit half); returns how many
+// were done.
+KVL2_AVX2 int ScaleAcrossAvx2(const uint32_t* l, const int* xs, const int16_t* wf, int n,
+                              uint32_t* out) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i p0 = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(PairsAt(l, xs[i], xs[i + 1])), PairsAt(l, xs[i + 4], xs[i + 5]), 1);
+    const __m256i p1 = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(PairsAt(l, xs[i + 2], xs[i + 3])), PairsAt(l, xs[i + 6], xs[i + 7]),
+        1);
+    const __m256i a = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m256i b = _mm256_castps_si256(
+        _mm256_shuffle_ps(_mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), _MM_SHUFFLE(3, 1, 3, 1)));
+    const int16_t* w = wf + 4 * i;
+    const __m256i flo = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 16)), 1);
+    const __m256i fhi = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 24)), 1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Lerp8(a, b, flo, fhi));
+  }
+  return i;
+}
+#endif
+
 void LerpRows(const uint32_t* a, const uint32_t* b, uint32_t f, int n, uint32_t* out) {
   int i = 0;
+#if KVL2_PRESENT_AVX2
+  if (gHasAvx2) i = LerpRowsAvx2(a, b, f, n, out);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i wf = _mm_set1_epi16(short(f)), wg = _mm_set1_epi16(short(256 - f));
@@ -123,7 +198,7 @@ void FrameScaler::Prepare(int w, int h, int rw, int rh) {
   for (int i = 0; i < rw; ++i)
     for (int c = 0; c < 4; ++c) xw_[size_t(i) * 4 + size_t(c)] = xf_[size_t(i)];
   Positions(h, rh, ys_, nullptr, yf_);
-  line_.resize(size_t(w));
+  line_.resize(size_t(w) + 1);  // the last pixel twice: every left pixel has a right one
   rows_[0].resize(size_t(rw));
   rows_[1].resize(size_t(rw));
   rowOf_[0] = rowOf_[1] = -1;
@@ -143,18 +218,30 @@ const uint32_t* FrameScaler::ScaledRow(const uint8_t* frame, int pitch, int w, P
     return out;
   }
   WidenRow(src, w, format, line_.data());
+  line_[size_t(w)] = line_[size_t(w) - 1];
   const uint32_t* l = line_.data();
   const int* xs = xs_.data();
   const int* xs1 = xs1_.data();
   int i = 0;
+#if KVL2_PRESENT_AVX2
+  if (gHasAvx2) i = ScaleAcrossAvx2(l, xs, xw_.data(), rw_, out);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), c256 = _mm_set1_epi16(256);
   const int16_t* wf = xw_.data();
   for (; i + 4 <= rw_; i += 4) {
-    const __m128i a = _mm_set_epi32(int(l[xs[i + 3]]), int(l[xs[i + 2]]), int(l[xs[i + 1]]),
-                                    int(l[xs[i]]));
-    const __m128i b = _mm_set_epi32(int(l[xs1[i + 3]]), int(l[xs1[i + 2]]), int(l[xs1[i + 1]]),
-                                    int(l[xs1[i]]));
+    // Each output pixel's two source pixels are adjacent: one 64-bit load
+    // (where the right one is the left one again, its weight is 0).
+    const __m128i p01 = _mm_castpd_si128(_mm_loadh_pd(
+        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + xs[i]))),
+        reinterpret_cast<const double*>(l + xs[i + 1])));
+    const __m128i p23 = _mm_castpd_si128(_mm_loadh_pd(
+        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(l + xs[i + 2]))),
+        reinterpret_cast<const double*>(l + xs[i + 3])));
+    const __m128i a = _mm_castps_si128(_mm_shuffle_ps(
+        _mm_castsi128_ps(p01), _mm_castsi128_ps(p23), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i b = _mm_castps_si128(_mm_shuffle_ps(
+        _mm_castsi128_ps(p01), _mm_castsi128_ps(p23), _MM_SHUFFLE(3, 1, 3, 1)));
     const __m128i f0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wf + 4 * i));
     const __m128i f1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wf + 4 * i + 8));
     const __m128i lo = _mm_srli_epi16(

@@ -71,6 +71,47 @@ TEST(FrameScaler, ScalesIntoTheRectangleWithBlackAround) {
   }
 }
 
+// Every pixel against the plain formula: sample i of n over m source
+// pixels sits at (i + 0.5) m / n - 0.5 in 8 fraction bits, each channel
+// (a (256 - f) + b f) >> 8 across and then down. Random pixels and widths
+// that leave every SIMD width a tail.
+TEST(FrameScaler, EveryPixelIsTheBilinearBlendOfItsFourNeighbours) {
+  uint32_t seed = 12345;
+  auto rnd = [&] { return seed = seed * 1664525u + 1013904223u; };
+  const int w = 29, h = 17;
+  std::vector<uint32_t> frame(size_t(w) * h);
+  for (uint32_t& v : frame) v = rnd() & 0xFFFFFF;
+  auto pos = [](int i, int m, int n, int* a, int* f) {
+    int64_t p = (int64_t(2 * i + 1) * m * 256) / (2 * int64_t(n)) - 128;
+    if (p < 0) p = 0;
+    *a = int(p >> 8), *f = int(p & 255);
+    if (*a >= m - 1) *a = m - 1, *f = 0;
+  };
+  auto mix = [](uint32_t a, uint32_t b, int f) {
+    uint32_t out = 0;
+    for (int sh : {0, 8, 16})
+      out |= uint32_t((int((a >> sh) & 255) * (256 - f) + int((b >> sh) & 255) * f) >> 8) << sh;
+    return out;
+  };
+  for (auto [rw, rh] : {std::array<int, 2>{77, 41}, {45, 31}, {29, 17}, {13, 9}}) {
+    Picture out(rw, rh);
+    FrameScaler s;
+    s.Draw(reinterpret_cast<const uint8_t*>(frame.data()), w * 4, w, h, PixelFormat::Xrgb8888,
+           out.Bytes(), rw * 4, rw, rh, 0, 0, rw, rh);
+    for (int y = 0; y < rh; ++y)
+      for (int x = 0; x < rw; ++x) {
+        int sx, fx, sy, fy;
+        pos(x, w, rw, &sx, &fx);
+        pos(y, h, rh, &sy, &fy);
+        const int sx1 = sx + 1 < w ? sx + 1 : sx, sy1 = sy + 1 < h ? sy + 1 : sy;
+        auto at = [&](int xx, int yy) { return frame[size_t(yy) * w + size_t(xx)]; };
+        const uint32_t want =
+            mix(mix(at(sx, sy), at(sx1, sy), fx), mix(at(sx, sy1), at(sx1, sy1), fx), fy);
+        ASSERT_EQ(out.At(x, y), want) << rw << "x" << rh << " at " << x << "," << y;
+      }
+  }
+}
+
 // Smaller than the frame, and a rectangle that does not fit, draw inside
 // the picture only (the sanitizer build checks the reads).
 TEST(FrameScaler, ShrinksAndRefusesARectangleOutsideThePicture) {
