@@ -1,3 +1,5 @@
+#include "engine/frame/HandOverData.h"
+#include "engine/frame/Recorders.h"
 #include "mission/core/MissionLinks.h"
 #include "tests/MissionTestSupport.h"
 
@@ -166,6 +168,35 @@ TEST_F(MissionTasks, AHoistDeliveryLeavesTheLoadWhereItWasSetDown) {
   pontoon->SetPosition({5, 0, 0});
   Step();
   EXPECT_NEAR(crate->position.x, 6.0, 1e-9);
+}
+
+TEST_F(MissionTasks, MarkersStandOverTheOpenDeliveryPlacesOnly) {
+  auto packet = std::make_unique<HandOverData>();
+  SetHandOverData(packet.get());
+  ClearHandOverData();
+  int texture = 0;  // only its address is recorded
+  gMission.markerTexture = reinterpret_cast<TextureRecord*>(&texture);
+  WorldObject* pontoon = NewObject({20, 0, 0});
+  pontoon->angles = {1.5707963267948966, 0, 0};
+  RescueTask* open = new RescueTask();
+  open->kind = RescueTask::kUnloadAtObject;
+  open->SetSubject(NewObject({}), 2);
+  open->SetDelivery(pontoon, {0, 0, 4}, 5, 0);
+  RescueTask* done = new RescueTask();
+  done->SetSubject(NewObject({}), 2);
+  done->SetDelivery(pontoon, {0, 0, 4}, 5, 0);
+  RescueTask* pickup = new RescueTask();
+  pickup->kind = RescueTask::kHoistPickup;
+  pickup->SetSubject(NewObject({}), 1);
+  for (RescueTask* t : {open, done, pickup}) gMission.AddTask(t);
+  gMission.DrawTaskMarkers();
+  ASSERT_EQ(packet->billboardCount, 1);
+  // The place turns with the pontoon: 4 m forward at heading pi/2 is +x.
+  EXPECT_NEAR(packet->billboards[0].centre.x, 24.0, 1e-9);
+  EXPECT_NEAR(packet->billboards[0].centre.z, 0.0, 1e-9);
+  EXPECT_EQ(packet->billboards[0].texture, gMission.markerTexture);
+  gMission.markerTexture = nullptr;
+  SetHandOverData(nullptr);
 }
 
 }  // namespace
