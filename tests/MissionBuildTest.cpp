@@ -365,7 +365,10 @@ TEST_F(MissionStarts, AReplayOfOneDefinitionBuildsTheSameMission) {
     return s;
   };
   Seen a = start();
+  // Whatever hung on the hook went with the rebuilt world.
+  cable.AttachLoad(NewObject({}), 2, 0, 10);
   Seen b = start();
+  EXPECT_EQ(cable.load, nullptr);
   EXPECT_GE(a.hour, 22);
   EXPECT_LE(a.hour, 29);
   EXPECT_EQ(a.hour, b.hour);

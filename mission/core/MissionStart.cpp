@@ -173,6 +173,9 @@ int StartMission(MissionRequest request, MissionDefinition* m) {
     gAreaServer->RebuildObjects();
   }
   gMission.Reset();
+  // The world's objects were just rebuilt: nothing of the last flight may
+  // still hang on the hook.
+  if (gMission.hoistCable) gMission.hoistCable->AttachLoad(nullptr, 0, 0, 0.0);
   gMissionStartHooks.resetCabin();
   gProcedureErrors.Reset();
 
