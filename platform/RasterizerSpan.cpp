@@ -660,10 +660,7 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
     z = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(q)), _mm256_set1_ps(1.0f / 65535.0f));
   }
   __m256i validMask = _mm256_cmpgt_epi32(_mm256_set1_epi32(valid), lane);
-  // Whole groups inside the row are read (and written back) whole: the
-  // row is this thread's, and a masked load or store costs more.
-  const bool inRow = x + 8 <= c.targetW;
-  __m256 zb = inRow ? _mm256_loadu_ps(zrow + x) : _mm256_maskload_ps(zrow + x, validMask);
+  __m256 zb = valid == 8 ? _mm256_loadu_ps(zrow + x) : _mm256_maskload_ps(zrow + x, validMask);
   __m256i pass = validMask;
   if (kPlain || !c.depthAlways)
     pass = _mm256_and_si256(pass, _mm256_castps_si256(_mm256_cmp_ps(z, zb, _CMP_GE_OQ)));
@@ -782,12 +779,7 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
       if (m & (1 << i)) WritePixel<F, kBlend>(c, prow, zrow, x + i, y, argb[i], zz[i]);
     return;
   }
-  if (kPlain || c.depthWrite) {
-    if (inRow)
-      _mm256_storeu_ps(zrow + x, _mm256_blendv_ps(zb, z, _mm256_castsi256_ps(pass)));
-    else
-      _mm256_maskstore_ps(zrow + x, pass, z);
-  }
+  if (kPlain || c.depthWrite) _mm256_maskstore_ps(zrow + x, pass, z);
   if constexpr (F == PixelFormat::Xrgb8888) {
     col = _mm256_and_si256(col, _mm256_set1_epi32(0x00FFFFFF));
     _mm256_maskstore_epi32(reinterpret_cast<int*>(prow + size_t(x) * 4), pass, col);
