@@ -143,6 +143,15 @@ void PlaceStandInPeople() {
   SiteList* bases = gSiteLists.Find("base");
   Site* base = bases ? bases->head[area] : nullptr;
   if (!base) return;
+  Vec3 centre = base->position;
+  // A flight that starts by the base sees them 40 m ahead of the
+  // helicopter.
+  if (gPeopleHelicopter) {
+    const WorldObject& h = *gPeopleHelicopter;
+    if (std::hypot(h.position.x - centre.x, h.position.z - centre.z) < 400.0)
+      centre = {h.position.x + 40.0 * std::sin(h.angles.yaw), 0.0,
+                h.position.z + 40.0 * std::cos(h.angles.yaw)};
+  }
   gPlacingArea = area;
-  PlaceStandInPeopleAt(gObjectGrid, base->position);
+  PlaceStandInPeopleAt(gObjectGrid, centre);
 }

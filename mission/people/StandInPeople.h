@@ -4,7 +4,8 @@
 class ObjectGrid;
 
 // Until the missions place people of every kind, the flight shows them by
-// the base of the active area: one person of each movement state on land,
+// the base of the active area (40 m ahead of the helicopter when it starts
+// there): one person of each movement state on land,
 // a few spectators roaming around the base, and people in the sea beside
 // it, two of them swimming. They live in the area's object grid, whose
 // update moves them and whose render draws them.
