@@ -15,6 +15,7 @@
 #include "tools/DemoSky.h"
 #include "tools/DemoScenery.h"
 #include "tools/DemoMissions.h"
+#include "tools/DemoPeople.h"
 #include "tools/DemoSounds.h"
 #include "tools/DemoTerrain.h"
 #include "tools/LanguageTexts.h"
@@ -77,6 +78,8 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoHelicopter(dirName, error)) return false;
   if (!GenerateDemoFlightPictures(dirName, error)) return false;
   if (!GenerateDemoMissions(dirName, error)) return false;
+  // After the missions: its pose meshes replace theirs.
+  if (!GenerateDemoPeople(dirName, error)) return false;
   if (!GenerateDemoMarkers(dirName, error)) return false;
   if (!GenerateDemoTerrain(dirName, error)) return false;
   if (!GenerateDemoAreas(dirName, error)) return false;
