@@ -9,6 +9,7 @@
 #include "engine/texture/Texture.h"
 #include "engine/window/Display.h"
 #include "mission/Simulation.h"
+#include "mission/people/StandInPeople.h"
 #include "mission/sim/CrewStandIns.h"
 #include "mission/sim/FlightFlags.h"
 #include "mission/sim/MessageConsole.h"
@@ -185,6 +186,7 @@ void SimCallback(double) {
       StandInMission::Update(dt);
       SimUpdateHelicopter(dt);
       StandInMission::UpdateCarried(dt);
+      PlaceStandInPeople();
       if (gObjectGrid) gObjectGrid->Update(dt);
       if (gWeatherServer) {
         gWeatherServer->lensFlareSwitch = config.lensFlare;
