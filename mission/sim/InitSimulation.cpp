@@ -25,6 +25,7 @@
 #include "mission/sim/CrewStandIns.h"
 #include "mission/sim/MessageConsole.h"
 #include "mission/sim/SimKeys.h"
+#include "mission/sim/SimMissionLinks.h"
 #include "mission/sim/SimParts.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -53,18 +54,6 @@ void SetSearchPaths() {
   SetMeshPath("models\\", 0);
   SetTexturePath("textures\\", 0);
   SetCollisionModelPath("models\\", 0);
-}
-
-// What an area switch asks of the flight: the view, the helicopter's
-// hand-over and the mission clock.
-void BindAreaSwitch() {
-  gAreaServerServices.viewMode = [] { return int(SimViewMode()); };
-  gAreaServerServices.setViewMode = [](int mode) { SimSetViewMode(mode); };
-  gAreaServerServices.initViewCamera = [](int mode) { SimInitViewCamera(mode); };
-  gAreaServerServices.setViewEye = [](const Vec3& eye) { SimSetEye(eye); };
-  gAreaServerServices.applyTimeJump = StandInMission::ApplyTimeJump;
-  gAreaServerServices.enterArea = SimEnterArea;
-  gAreaServerServices.addMissionTime = StandInMission::AddTime;
 }
 
 int Fail(const char* line) {
@@ -132,7 +121,6 @@ int InitSimulation(WindowHandle, const char*, int) {
   delete gAreaServer;
   gSiteLists.Clear();
   gAreaServer = new AreaServer();
-  BindAreaSwitch();
   if (!gAreaServer->Load("map\\areas.txt")) return Fail("couldn\xB4t load areas");
   LogCount("%d areas loaded", gAreaServer->count);
 
@@ -152,6 +140,7 @@ int InitSimulation(WindowHandle, const char*, int) {
   int height = gDisplay ? gDisplay->Height() : 480;
   SimCreateCamera(width, height, config.show2dInstruments);
   SimInitViewCamera(7);
+  BindMissionToFlight();
   ++gLoadStepCount;
 
   if (!gWeatherServer) gWeatherServer = new WeatherServer();

@@ -10,7 +10,9 @@
 #include "engine/window/Display.h"
 #include "mission/Simulation.h"
 #include "mission/people/StandInPeople.h"
+#include "mission/core/MissionState.h"
 #include "mission/sim/CrewStandIns.h"
+#include "mission/sim/SimMissionLinks.h"
 #include "mission/sim/FlightFlags.h"
 #include "mission/sim/MessageConsole.h"
 #include "mission/sim/SimKeys.h"
@@ -155,7 +157,7 @@ void SimCallback(double) {
     } else if (Pressed(gSystemKeyStates, kSysYes)) {
       f.waypointPromptShowing = 0;
       gMessageConsole.AddMessage(TXT_NextWaypoint);
-      StandInMission::AdvanceStage(1);
+      gMission.AdvanceStage(true);
     } else {
       f.waypointPromptTimer -= dt;
       if (f.waypointPromptTimer < 0.0) f.waypointPromptShowing = 0;
@@ -171,21 +173,22 @@ void SimCallback(double) {
     gMessageConsole.shown = config.showConsole;
   }
   // 13.
-  if (Pressed(gSystemKeyStates, kSysTimeJump)) StandInMission::RequestTimeJump();
+  if (Pressed(gSystemKeyStates, kSysTimeJump)) gMission.RequestTimeJump();
   // 14.
   gSky.SetTerrainFactor(config.terrainFactor);
   gSky.SetTerrainDetail(config.terrainDetail);
   // 15. The area switch runs before the frame slot is taken: it drains them.
-  StandInMission::RebinCarriedObjects();
+  gMission.RebinCarriedObjects();
   if (gAreaServer) gAreaServer->Update(dt);
   // 16.
   RunCrashTimer(f);
   if (!f.leaveConfirmShowing) {
     SimUpdateCamera(dt);
     if (!f.paused) {
-      StandInMission::Update(dt);
+      gMission.Update(dt);
       SimUpdateHelicopter(dt);
-      StandInMission::UpdateCarried(dt);
+      SyncMissionHelicopter();
+      gMission.UpdateCarried(dt);
       PlaceStandInPeople();
       if (gObjectGrid) gObjectGrid->Update(dt);
       if (gWeatherServer) {
@@ -198,7 +201,7 @@ void SimCallback(double) {
   StandInCrewVoice::Update();
   gMessageConsole.Update(dt);
   StandInProcedureErrors::CheckFlight();
-  if (Pressed(gCrewKeyStates, kCrewCheckCondition)) StandInMission::ReportCondition(1);
+  if (Pressed(gCrewKeyStates, kCrewCheckCondition)) gMission.ReportCondition(true);
 
   // 18. The frame packet.
   auto* packet = static_cast<HandOverData*>(AcquireFrameSlot());
@@ -208,7 +211,7 @@ void SimCallback(double) {
     SimDrawHelicopter();
     SimEye eye = SimRenderCamera();
     if (gObjectGrid) gObjectGrid->Render(eye.position);
-    StandInMission::DrawTaskMarkers();
+    gMission.DrawTaskMarkers();
     gTreeManager.Generate(eye.position, eye.angles, eye.fieldOfView);
     if (gAreaServer) gAreaServer->ApplyFade();
     if (gWeatherServer) gWeatherServer->Apply();
@@ -253,5 +256,5 @@ void SimCallback(double) {
     SetHandOverData(nullptr);
     PublishFrameSlot();
   }
-  StandInMission::CheckAreaEdge();
+  gMission.CheckAreaEdge();
 }

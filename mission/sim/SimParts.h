@@ -47,6 +47,8 @@ struct SimEye {
   double fieldOfView;
 };
 SimEye SimRenderCamera();
+// The eye of the last camera update, recording nothing.
+SimEye SimCameraEye();
 int32_t SimViewMode();
 // A view switch (blend or cut); modes outside 0..11 are logged and ignored.
 void SimSetViewMode(int32_t mode);

@@ -289,6 +289,8 @@ SimEye SimRenderCamera() {
   return e;
 }
 
+SimEye SimCameraEye() { return {gCam.eye, gCam.angles, 60.0}; }
+
 int32_t SimViewMode() { return gCam.mode; }
 
 void SimSetViewMode(int32_t mode) {

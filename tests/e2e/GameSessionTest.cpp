@@ -174,15 +174,16 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
       for (int x = x0; x < x1; ++x) n += test(pixel(x, y)) ? 1 : 0;
     return n;
   };
-  // The first flight: the helicopter on the island's drop-off pad seen from
-  // the chase view behind it, under the evening's clear sky. The heaven
-  // dome's blue above the hills at the top left, the pad's warm grey below
-  // the horizon, and the red and white body in the middle.
-  EXPECT_GE(where(0, 0, 200, 50, [](auto c) { return c[2] > c[0] + 40; }), 5000) << "sky";
+  // The first flight: the helicopter on the ground at the mission's base,
+  // seen from the chase view behind it. The sky's blue-grey above the
+  // horizon, the ground's warm grey below it, and the red of the body in the
+  // middle.
+  EXPECT_GE(where(0, 0, 640, 60, [](auto c) { return c[2] > c[0] + 10 && c[2] > 130; }), 10000)
+      << "sky";
   EXPECT_GE(where(0, 300, 640, 340, [](auto c) { return c[0] > c[2] && c[0] > 80; }), 20000)
-      << "pad";
-  EXPECT_GE(where(270, 160, 370, 300, [](auto c) { return c[0] > 150 && c[1] < 80; }), 300)
-      << "helicopter body on the pad";
+      << "ground";
+  EXPECT_GE(where(270, 150, 370, 340, [](auto c) { return c[0] > 120 && c[1] < 60; }), 300)
+      << "helicopter body";
   // The console's background in the lower right corner.
   EXPECT_GE(where(560, 420, 640, 480, [](auto c) { return c[0] < 60 && c[2] < 80; }), 1500)
       << "console";

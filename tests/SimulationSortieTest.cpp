@@ -1,0 +1,114 @@
+#include "heli/flight/FlightModel.h"
+#include "tests/SimulationTestSupport.h"
+#include "world/areas/Area.h"
+#include "world/areas/AreaServer.h"
+#include "world/areas/SiteLists.h"
+
+namespace {
+
+class SimulationSortie : public SimulationFixture {
+ protected:
+  // Holds the helicopter still over its place: the cyclic against the
+  // speed and the attitude, the collective toward the wanted height.
+  Stick Hover(double wantHeight) { return FlyTo(wantHeight, 0.0, 0.0); }
+  // Toward a world point at up to the given ground speed.
+  Stick FlyToward(double wantHeight, double x, double z, double speed) {
+    SimHelicopterPose p = SimHelicopter();
+    double dx = x - p.position.x, dz = z - p.position.z;
+    double d = std::sqrt(dx * dx + dz * dz);
+    double v = std::fmin(speed, 0.2 * d);
+    double h = p.angles.yaw;
+    double ux = d > 1e-6 ? dx / d : 0.0, uz = d > 1e-6 ? dz / d : 0.0;
+    return FlyTo(wantHeight, v * (ux * std::sin(h) + uz * std::cos(h)),
+                 v * (ux * std::cos(h) - uz * std::sin(h)));
+  }
+  double GroundSpeed() const {
+    SimHelicopterPose p = SimHelicopter();
+    return std::sqrt(p.velocity.x * p.velocity.x + p.velocity.z * p.velocity.z);
+  }
+  // Steps with the stick a script gives until the condition holds; false
+  // after the time limit.
+  template <typename Script, typename Done>
+  bool FlyUntil(double seconds, Script script, Done done) {
+    for (int i = 0; i < int(seconds * 30); ++i) {
+      if (done()) return true;
+      Step(script());
+      if (HasFatalFailure()) return false;
+    }
+    return done();
+  }
+  // Toward a ground speed along and across the heading (m/s) at a height:
+  // the attitude follows the speed error, the stick follows the attitude
+  // error; the arcade collective asks for a climb rate.
+  Stick FlyTo(double wantHeight, double wantForward, double wantRight) {
+    SimHelicopterPose p = SimHelicopter();
+    double h = p.angles.yaw;
+    double forward = p.velocity.x * std::sin(h) + p.velocity.z * std::cos(h);
+    double right = p.velocity.x * std::cos(h) - p.velocity.z * std::sin(h);
+    auto clamp = [](double v, double limit) { return std::fmax(-limit, std::fmin(limit, v)); };
+    double pitch = clamp(0.03 * (forward - wantForward), 0.25);
+    double roll = clamp(-0.03 * (right - wantRight), 0.25);
+    Stick s;
+    s.collective = clamp(0.1 * (wantHeight - Height()) + 0.15 * p.velocity.y, 0.8);
+    s.pitch = clamp(3.0 * (pitch - p.angles.pitch), 1.0);
+    s.bank = clamp(3.0 * (roll - p.angles.roll), 1.0);
+    return s;
+  }
+};
+
+// A whole first sortie through the real step: ground start with the rotor
+// braked, engine start, lift-off, a hover, the transit into the other area,
+// and a landing there with the touchdown call-out.
+TEST_F(SimulationSortie, GroundStartHoverTransitAndLanding) {
+  StartFlight(0);
+  ASSERT_EQ(SimHelicopter().landedState, 1);
+  for (int i = 0; i < 30; ++i) Step();
+  EXPECT_LT(SimFlightOutput().rotorRpm, 1.0) << "rotor braked";
+  EXPECT_NEAR(Height(), 1.35, 0.05);
+
+  // Rotor brake off, both engines to idle, then to flight.
+  Tap('R');
+  Tap('E');
+  Tap('T');
+  for (int i = 0; i < 600; ++i) Step();
+  Tap('E');
+  Tap('T');
+  ASSERT_TRUE(FlyUntil(60, [] { return Stick{}; }, [] { return SimFlightOutput().rotorRpm > 340; }))
+      << "spool-up: " << SimFlightOutput().rotorRpm;
+  EXPECT_EQ(SimHelicopter().landedState, 1) << "still on the ground at flight speed";
+
+  // Lift-off and a hover at 20 m.
+  int touchdowns = SimTouchdownCount();
+  ASSERT_TRUE(FlyUntil(20, [&] { return Hover(20.0); }, [&] { return Height() > 15.0; }));
+  EXPECT_EQ(SimHelicopter().landedState, 0);
+  for (int i = 0; i < 30 * 15; ++i) Step(Hover(20.0));
+  EXPECT_NEAR(Height(), 20.0, 5.0);
+  EXPECT_LT(GroundSpeed(), 2.0);
+
+  // The transit into area 0, toward its drop-off site.
+  Site* target = gSiteLists.RandomSite("dropoffsite", 0);
+  ASSERT_NE(target, nullptr);
+  Vec3 goal = target->position;
+  SimHelicopterPose before = SimHelicopter();
+  ASSERT_EQ(gAreaServer->BeginTransition(before.position, goal, 0), 0);
+  ASSERT_TRUE(FlyUntil(10, [&] { return Hover(20.0); }, [] { return !gAreaServer->switching; }));
+  EXPECT_EQ(gCurrentAreaNumber, 0);
+  EXPECT_GT(GroundSpeed(), 55.0) << "enters at 120 knots";
+
+  // Toward the site and down onto it.
+  ASSERT_TRUE(FlyUntil(600, [&] { return FlyToward(60.0, goal.x, goal.z, 40.0); }, [&] {
+    SimHelicopterPose p = SimHelicopter();
+    double dx = goal.x - p.position.x, dz = goal.z - p.position.z;
+    return dx * dx + dz * dz < 20.0 * 20.0 && GroundSpeed() < 3.0;
+  })) << "reaching the site";
+  ASSERT_TRUE(FlyUntil(120, [&] { return FlyToward(-3.0, goal.x, goal.z, 3.0); },
+                       [] { return SimHelicopter().landedState != 0; }))
+      << "landing";
+  EXPECT_EQ(SimHelicopter().landedState, 1);
+  EXPECT_EQ(SimTouchdownCount(), touchdowns + 1) << "one touchdown call-out";
+  for (int i = 0; i < 60; ++i) Step(FlyToward(-3.0, goal.x, goal.z, 0.0));
+  EXPECT_EQ(SimHelicopter().landedState, 1) << "stays down";
+  EXPECT_EQ(SimTouchdownCount(), touchdowns + 1);
+}
+
+}  // namespace
