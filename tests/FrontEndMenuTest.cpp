@@ -144,6 +144,9 @@ TEST_P(FrontEndMenu, SingleMissionOpensItsPageAndBackReturns) {
   ClickAt(120, 178);
   ClickAt(500, 434);  // Fly
   EXPECT_EQ(fe_.requestedState, 2);
+  // After the mission the menu shows the page the flight was started from.
+  EXPECT_TRUE(start_.Panel().IsActive());
+  EXPECT_FALSE(missions->Panel().IsActive());
 }
 
 TEST_P(FrontEndMenu, LargeModesCentreTheMenu) {

@@ -8,6 +8,23 @@
 
 namespace {
 constexpr int32_t StateValue(GameState s) { return static_cast<int32_t>(s); }
+
+// Starts the briefing and hands the menu back to the last menu page entered,
+// which the game returns to after the mission.
+class FlyAction : public Behaviour {
+ public:
+  FlyAction(FrontEndState* context, Container* page) : context_(context), page_(page) {}
+  void Act(Element&) override {
+    context_->switchFrom = page_;
+    context_->switchTo = context_->currentMenuPanel;
+    context_->requestedState = StateValue(GameState::Briefing);
+    context_->screenEntered = 1;
+  }
+
+ private:
+  FrontEndState* context_;
+  Container* page_;
+};
 }  // namespace
 
 int StandInPage::Build() {
@@ -46,7 +63,7 @@ MissionListStandIn::MissionListStandIn()
 
 void MissionListStandIn::AddButtons() {
   AddBackButton();
-  Behaviour* fly = MakeAction<RequestStateAction>(context_, StateValue(GameState::Briefing));
+  Behaviour* fly = MakeAction<FlyAction>(context_, &panel_);
   panel_.Add(MakeButton("FRONTEND\\standins\\fly_0.bmp", "FRONTEND\\standins\\fly_1.bmp",
                         kStandInOnX, kStandInButtonY, fly));
 }
