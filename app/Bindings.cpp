@@ -4,10 +4,12 @@
 #include "heli/damage/DebrisFactory.h"
 #include "engine/frame/FrameMailbox.h"
 #include "heli/flight/FlightModel.h"
+#include "heli/helicopter/Helicopter.h"
 #include "heli/helicopter/HelicopterServices.h"
 #include "mission/Simulation.h"
 #include "mission/core/MissionState.h"
 #include "mission/objects/ObjectFactories.h"
+#include "mission/objects/ObjectHooks.h"
 #include "mission/people/PeopleStandIns.h"
 #include "world/areas/Area.h"
 #include "world/poles/Poles.h"
@@ -46,6 +48,11 @@ void BindSimulationServices() {
   gMakeSpecialObject = MakeSceneShip;
   gMakeCar = MakeTrafficCar;
   gMakeDebris = MakeDebrisPart;
+  // The hook hangs below the helicopter; until the cable publishes its
+  // point, the helicopter's position serves the sinking vessel's 700 m.
+  gSinkingHookPoint = [] {
+    return gHelicopter ? gHelicopter->position : Vec3{-1.0e9, 0.0, -1.0e9};
+  };
   // The running mission: the front end's settings and campaign, the render
   // side's frame count, and the helicopter's and the people's calls up.
   gMissionCoreServices.config = [] { return &gFrontEndState.config; };
