@@ -91,3 +91,77 @@ TEST(FrontEndButton, ContainersRunInOrderAndInactiveOnesFreeze) {
 }
 
 }  // namespace
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frontend/surface/Surface.h"
+#include "frontend/widgets/Painters.h"
+#include "platform/MessageBox.h"
+#include "tests/TestSupport.h"
+#include "tools/BmpWriter.h"
+
+namespace {
+
+// Records where the text painter puts each glyph.
+struct Recorder : Painter {
+  std::vector<std::pair<int, int>> at;
+  void Paint(Element& e) override { at.emplace_back(e.GetX(), e.GetY()); }
+};
+
+TEST(FrontEndButton, TextPainterLinesAlignmentAndTheDepthLimit) {
+  ScopedTempDir dir;
+  SetHeadlessForTests(true);
+  // Three glyphs of widths 2, 3, 4 and height 10: " ", "a", "|".
+  std::vector<uint32_t> px(size_t(12) * 10, 0xFFFFFF);
+  for (int x : {0, 1, 3, 4, 5, 7, 8, 9, 10}) px[size_t(x)] = 0xFF00FF;
+  px[2] = px[6] = px[11] = 0xFF0000;
+  WriteTestFile("t.bmp", EncodeBmp24(12, 10, px));
+  BitmapSurface bmp(PixelFormat::Rgb565, "t.bmp");
+  FontSheet sheet(&bmp, 0xFF);
+  ASSERT_EQ(sheet.GetGlyphCount(), 3);
+  TextSurface text(&sheet, " a|");
+  Recorder inner;
+  TextPainter painter(&inner);
+  Behaviour idle;
+  Element e(&text, &painter, &idle);
+  e.SetX(100);
+  e.SetY(50);
+  struct Case {
+    const char* s;
+    int alignment, spacing;
+    std::vector<std::pair<int, int>> at;
+  } cases[] = {
+      {"", 0, 0, {}},
+      {"aa|a", 0, 0, {{100, 50}, {103, 50}, {100, 60}}},
+      {"aa", 0, 1, {{100, 50}, {104, 50}}},
+      // Right and centred use the whole text's width, "|" included:
+      // 3 + 3 + 4 + 3 = 13.
+      {"aa|a", 1, 0, {{87, 50}, {90, 50}, {87, 60}}},
+      {"aa|a", 2, 0, {{94, 50}, {97, 50}, {94, 60}}},
+  };
+  for (const Case& c : cases) {
+    inner.at.clear();
+    text.SetText(c.s);
+    painter.alignment = c.alignment;
+    painter.spacing = c.spacing;
+    e.Draw();
+    EXPECT_EQ(inner.at, c.at) << c.s << " alignment " << c.alignment;
+    EXPECT_EQ(e.GetX(), 100);
+    EXPECT_EQ(e.GetY(), 50);
+  }
+  // Lines stop once they have run more than 400 pixels down.
+  std::string tall;
+  for (int i = 0; i < 60; ++i) tall += "a|";
+  text.SetText(tall.c_str());
+  painter.alignment = 0;
+  painter.spacing = 0;
+  inner.at.clear();
+  e.Draw();
+  EXPECT_EQ(inner.at.size(), 41u);
+  EXPECT_EQ(inner.at.back().second, 50 + 400);
+  SetHeadlessForTests(false);
+}
+
+}  // namespace

@@ -137,3 +137,33 @@ TEST(FrontEndScreens, TriggerAndChildCapacities) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrontEndScreens, SmallActions) {
+  FrontEndState fe;
+  Element e;
+  int32_t v = 0;
+  SetIntAction(&v, 7).Act(e);
+  EXPECT_EQ(v, 7);
+  Surface zero, one;
+  Surface* images[2] = {&zero, &one};
+  Element arrow;
+  struct Case {
+    int32_t start;
+    int step;
+    int32_t after;
+  } cases[] = {{0, 1, 1}, {1, 1, 0}, {0, -1, 1}, {1, -1, 0}};
+  for (const Case& c : cases) {
+    int32_t value = c.start;
+    ToggleArrowAction(&arrow, images, c.step, &fe, &value).Act(e);
+    EXPECT_EQ(value, c.after);
+    EXPECT_EQ(arrow.GetImage(), images[c.after]);
+  }
+  fe.screenEntered = 0;
+  RequestStateAction(&fe, 5).Act(e);
+  EXPECT_EQ(fe.requestedState, 5);
+  EXPECT_EQ(fe.screenEntered, 1);
+}
+
+}  // namespace
