@@ -185,6 +185,9 @@ TEST_F(PeopleScenario, TheStandInShowsEveryStateByTheBaseAndSwimmersInTheSea) {
   // Inland, with only the tile's land within range.
   EXPECT_FALSE(FindNearbySea({kSite.x - 1500, -3, kSite.z}, 800.0, &sea));
 
+  // The mission's own site lies elsewhere; the stand-in leaves it alone.
+  const Vec3 missionSite{kSite.x - 900.0, -3.0, kSite.z + 700.0};
+  PeopleStandIn::gMissionSite = missionSite;
   ASSERT_EQ(PlaceStandInPeopleAt(grid_.get(), kSite), 17);
   std::vector<Person*> people;
   for (int ix = 0; ix < kGridCells; ++ix)
@@ -213,10 +216,14 @@ TEST_F(PeopleScenario, TheStandInShowsEveryStateByTheBaseAndSwimmersInTheSea) {
     EXPECT_EQ(p->position.y, TerrainHeight(p->position.x, p->position.z)) << p->state;
     EXPECT_EQ(TerrainHeight(p->position.x, p->position.z) >= 0.0, wet) << p->state;
     swimming += p->state == Swimming;
-    if (dynamic_cast<Spectator*>(p) && std::hypot(p->position.x - start[i].x,
-                                                  p->position.z - start[i].z) > 2.0)
-      ++spectatorsWalked;
+    if (dynamic_cast<Spectator*>(p)) {
+      if (std::hypot(p->position.x - start[i].x, p->position.z - start[i].z) > 2.0)
+        ++spectatorsWalked;
+      EXPECT_LT(std::hypot(p->position.x - kSite.x, p->position.z - kSite.z), 40.0);
+    }
   }
+  EXPECT_EQ(PeopleStandIn::gMissionSite.x, missionSite.x);
+  EXPECT_EQ(PeopleStandIn::gMissionSite.z, missionSite.z);
   for (int s = 0; s < 12; ++s) EXPECT_TRUE(shown[s]) << "state " << s;
   EXPECT_EQ(swimming, 2);
   EXPECT_EQ(spectatorsWalked, 4);

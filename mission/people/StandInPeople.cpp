@@ -56,6 +56,22 @@ class ToAndFroSwimmer : public Victim {
   int leg = 1;
 };
 
+// A spectator that roams around the stand-in's own centre, leaving the
+// mission's site to the mission's spectators.
+class CentreSpectator : public Spectator {
+ public:
+  explicit CentreSpectator(const Vec3& centre) : Spectator("_"), centre(centre) {}
+  int Update(double dt) override {
+    Vec3 site = PeopleStandIn::gMissionSite;
+    PeopleStandIn::gMissionSite = centre;
+    Spectator::Update(dt);
+    PeopleStandIn::gMissionSite = site;
+    return 0;
+  }
+
+  Vec3 centre;
+};
+
 bool IsWater(double x, double z) { return TerrainHeight(x, z) >= 0.0; }
 
 Vec3 Ground(double x, double z) { return {x, TerrainHeight(x, z), z}; }
@@ -111,10 +127,9 @@ int PlaceStandInPeopleAt(ObjectGrid* grid, const Vec3& base) {
       p->SetTarget(at);
     ++count;
   }
-  PeopleStandIn::gMissionSite = Ground(base.x, base.z);
   for (int i = 0; i < 4; ++i) {
     double a = i * kTwoPi / 4.0 + 0.4;
-    auto* s = new Tracked<Spectator>("_");
+    auto* s = new Tracked<CentreSpectator>(Ground(base.x, base.z));
     File(grid, s, Ground(base.x + 9.0 * std::cos(a), base.z + 9.0 * std::sin(a)), a);
     ++count;
   }
