@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,9 @@ class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
     OpenLog("test.log", "start");
+    // Value-initialising the union sets only its counter; axes read all
+    // eight bytes.
+    std::memset(static_cast<void*>(keys), 0, sizeof keys);
     gSent.clear();
     gConsole.clear();
     gCameraServices.addConsoleMessage = RecordConsole;

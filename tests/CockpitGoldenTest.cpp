@@ -64,6 +64,8 @@ class CockpitGoldenTest : public ::testing::Test {
   void TearDown() override {
     SetHandOverData(nullptr);
     gHsvdPointer = savedPointer_;
+    // The pages die with ResetTextPages: no later test may draw into them.
+    for (auto& page : gHsvdPages) page = nullptr;
     ResetTextPages();
     ClearResourceLists();
     ResetMeshPath();

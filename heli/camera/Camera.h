@@ -87,7 +87,9 @@ class Camera {
   // The same over the game's helicopter: its view is refreshed from it at
   // the start of Update and Render, and commands go to its HandleMessage.
   explicit Camera(Helicopter* helicopter);
-  virtual ~Camera() = default;
+  // Frees the lever meshes InitCockpit loaded (the game's camera lives for
+  // the whole run; tests make and drop cameras).
+  virtual ~Camera();
   Camera(const Camera&) = delete;
   Camera& operator=(const Camera&) = delete;
 

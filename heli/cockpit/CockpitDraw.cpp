@@ -42,6 +42,12 @@ void Sprite(TextureRecord* t, double x, double y, double w, double h, double rot
 }
 }  // namespace
 
+Camera::~Camera() {
+  delete cockpit.gearLever;
+  delete cockpit.engineLever;
+  delete cockpit.brakeLever;
+}
+
 void Camera::InitCockpit() {
   cockpit.gearLever = LoadCockpitMesh("gearlev.bsp");
   cockpit.engineLever = LoadCockpitMesh("helengh.bsp");
