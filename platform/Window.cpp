@@ -503,14 +503,15 @@ void DrawFrame() {
 }  // namespace
 
 namespace {
-// Draws the newest frame into the window's own pixels and shows them.
-// Platform thread, frame mutex held.
-bool DrawFrameToSurface() {
+// Draws the newest frame into the window's own pixels; the window drawn
+// into, or null. Platform thread, frame mutex held; the caller shows them
+// after letting the mutex go.
+SDL_Window* DrawFrameToSurface() {
   PlatformState& p = Platform();
   SDL_Window* w = p.window.load();
   SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;  // remade after a resize
-  if (!s || s->format->BytesPerPixel != 4) return false;
-  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  if (!s || s->format->BytesPerPixel != 4) return nullptr;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return nullptr;
   uint8_t* px = static_cast<uint8_t*>(s->pixels);
   if (p.frame.empty() || p.frameWidth <= 0) {
     for (int y = 0; y < s->h; ++y) std::memset(px + size_t(y) * size_t(s->pitch), 0, size_t(s->w) * 4);
@@ -520,18 +521,23 @@ bool DrawFrameToSurface() {
                   s->pitch, s->w, s->h, r.x, r.y, r.w, r.h);
   }
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-  SDL_UpdateWindowSurface(w);
-  return true;
+  return w;
 }
 }  // namespace
 
 void PresentNow() {
   PlatformState& p = Platform();
   if (p.surfacePresent) {
-    std::lock_guard<std::mutex> lock(p.frameMutex);
-    const bool fresh = p.frameDirty;
-    p.frameDirty = false;
-    DrawFrameToSurface();
+    bool fresh;
+    SDL_Window* drawn;
+    {
+      std::lock_guard<std::mutex> lock(p.frameMutex);
+      fresh = p.frameDirty;
+      p.frameDirty = false;
+      drawn = DrawFrameToSurface();
+    }
+    // Showing waits for the display server: the next flip need not.
+    if (drawn) SDL_UpdateWindowSurface(drawn);
     if (fresh) p.shownFrames.fetch_add(1);
     return;
   }
