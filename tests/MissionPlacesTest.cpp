@@ -165,6 +165,28 @@ TEST_F(MissionPlaces, FindFreeSpotStepsOutwardUntilClearOfTheNearestBody) {
   gObjectGrid = saved;
 }
 
+TEST_F(MissionPlaces, CarriedObjectsAreRefiledWithoutBodiesTheHelicopterCouldHit) {
+  ObjectGrid grid;
+  ObjectGrid* saved = gObjectGrid;
+  gObjectGrid = &grid;
+  CrewPerson* crew = new CrewPerson(kHelperStretcherTeam);
+  crew->SetPosition({9000, 0, 9000});
+  crew->body = new CollisionBody(crew, nullptr);
+  grid.Add(crew, 1);
+  ASSERT_EQ(FindNearestObject(nullptr, {9000, 0, 9000}), crew);
+  gMission.AddHelper(crew, kHeliPlace);
+  crew->SetPosition({12000, 0, 12000});
+  gMission.RebinCarriedObjects();
+  EXPECT_EQ(crew->grid, &grid);
+  EXPECT_EQ(FindNearestObject(nullptr, {12000, 0, 12000}), nullptr);
+  // Out of the cabin, the grid's refiling brings the body back.
+  gMission.RemoveHelper(crew, kHeliPlace);
+  grid.Rebin(crew);
+  EXPECT_EQ(FindNearestObject(nullptr, {12000, 0, 12000}), crew);
+  gMission.Reset();
+  gObjectGrid = saved;
+}
+
 TEST_F(MissionPlaces, UrgencyPrefersTheDyingWithTheLeastTimeAndTheLaterOnEqualSeconds) {
   Victim* a = NewVictim({});
   Victim* b = NewVictim({});

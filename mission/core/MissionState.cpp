@@ -273,11 +273,16 @@ void Mission::UpdateCarried(double dt) {
 void Mission::RebinCarriedObjects() {
   if (!gObjectGrid) return;
   MissionPlace& cabin = places[kHeliPlace];
-  for (int i = 0; i < cabin.cargoCount; ++i) gObjectGrid->Add(cabin.cargo[i], cabin.cargo[i]->gridKind);
-  for (int i = 0; i < cabin.victimCount; ++i)
-    gObjectGrid->Add(cabin.victims[i].person, cabin.victims[i].person->gridKind);
-  for (int i = 0; i < cabin.helperCount; ++i)
-    gObjectGrid->Add(cabin.helpers[i], cabin.helpers[i]->gridKind);
+  // Refiled where they are, but out of the body lists: the helicopter's own
+  // gear and hull would otherwise stand on what it carries. A body comes
+  // back when the grid refiles its object after it has left the cabin.
+  auto refile = [](WorldObject* o) {
+    gObjectGrid->Add(o, o->gridKind);
+    if (o->body) o->body->Unlink();
+  };
+  for (int i = 0; i < cabin.cargoCount; ++i) refile(cabin.cargo[i]);
+  for (int i = 0; i < cabin.victimCount; ++i) refile(cabin.victims[i].person);
+  for (int i = 0; i < cabin.helperCount; ++i) refile(cabin.helpers[i]);
 }
 
 void Mission::DeleteCarriedObjects() {
