@@ -116,6 +116,12 @@ TEST_F(MissionTasks, AHalfOpenDoorPromptsEveryFifteenSecondsAndUnloadsNobody) {
   EXPECT_EQ(record.Said(SpeechId::OpenDoorToUnloadPassengers), 3);  // 0, 15, 30 s
   EXPECT_EQ(gMission.places[kHeliPlace].victimCount, 1);
   heli.doorOpening = 1.0;
+  // The same local point of another area is not the site.
+  gMission.siteArea = 1;
+  gCurrentAreaNumber = 2;
+  Step(30);
+  EXPECT_EQ(gMission.places[kHeliPlace].victimCount, 1);
+  gCurrentAreaNumber = 1;
   Step();
   EXPECT_EQ(t->kind, 0);
   EXPECT_EQ(gMission.places[kHeliPlace].victimCount, 0);

@@ -89,6 +89,9 @@ void RescueTask::Update(double dt) {
   reminderTimer += dt;
   unloadPromptTimer += dt;
   if (!subject) return;
+  // Its places are in the site area's frame: the same numbers elsewhere
+  // are another place.
+  if (!gMission.InActiveArea(gMission.siteArea)) return;
   MissionCable* cable = gMission.hoistCable;
   if (pickupObject) subject->SetPosition(Carried(pickupObject, pickupPoint));
   if (cable && cable->Load() == subject) {
