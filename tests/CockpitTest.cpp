@@ -10,6 +10,9 @@
 #include "engine/frame/Recorders.h"
 #include "engine/sound/AudioMixer.h"
 #include "engine/sound/SoundEngine.h"
+#include "engine/texture/TextDrawQueue.h"
+#include "engine/texture/TextPage.h"
+#include "engine/texture/Texture.h"
 #include "platform/CdAudio.h"
 #include "heli/camera/Camera.h"
 #include "heli/cockpit/Cockpit.h"
@@ -289,7 +292,16 @@ TEST_F(CockpitDrawTest, TheWorstCaseFitsThePacketWithRoomForTheOverlays) {
   std::memset(out.legDownLocked, 1, 3);
   out.gearInTransit = 1;
   camera->gauges[0].value = 10.0;
+  // The HSVD's three text pages, as start-up makes them.
+  TextureRecord pageTextures[3];
+  TextPage pages[3];
+  for (int i = 0; i < 3; ++i) {
+    pages[i].texture = &pageTextures[i];
+    gHsvdPages[i] = &pages[i];
+  }
+  InitTextDrawQueue();
   Draw();
+  for (auto& page : gHsvdPages) page = nullptr;
   EXPECT_EQ(packet->screenSpriteCount, 28);
   // The overlays recorded after the cockpit (console, its text, the flight
   // page, the leave and crash pictures) still fit.
@@ -299,6 +311,23 @@ TEST_F(CockpitDrawTest, TheWorstCaseFitsThePacketWithRoomForTheOverlays) {
   const int panel = packet->texturedQuadCount;
   EXPECT_EQ(panel, 28);
   EXPECT_GE(kMaxTexturedQuadRequests - panel, 64);
+}
+
+TEST_F(CockpitDrawTest, WithoutItsFontTheHsvdLeavesItsTextsOut) {
+  ASSERT_EQ(gHsvdPages[0], nullptr);
+  gHsvdPointer.on = 1;
+  camera->show2dInstruments = 1;
+  Draw();
+  // No blank quads where the texts would be: every sprite has a texture
+  // window of its own or is a panel picture.
+  for (int i = 0; i < packet->screenSpriteCount; ++i) {
+    const auto& q = packet->screenSprites[i];
+    EXPECT_FALSE(q.uSize == 0.625 || q.uSize == 0.78125) << i;
+  }
+  for (int i = 0; i < packet->texturedQuadCount; ++i) {
+    const auto& q = packet->texturedQuads[i];
+    EXPECT_FALSE(q.uSize == 0.625 || q.uSize == 0.78125) << i;
+  }
 }
 
 TEST_F(CockpitDrawTest, MissingResourcesAreLoggedOnceAtStartNotEachStep) {

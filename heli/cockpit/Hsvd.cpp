@@ -123,35 +123,37 @@ void DrawHsvd(const CockpitTextures& t, const HsvdInputs& in, const Vec3* centre
 
   char text[32];
   FormatHsvdIas(text, sizeof text, in.indicatedAirspeed);
+  // Without its page (the font not loaded) a text is left out, not drawn
+  // as a blank quad.
   TextureRecord* page = PushText(0, text);
-  if (flying) {
+  if (page && flying) {
     Vec3 c = Along(*centre, *u, -0.1 * S, *x, -0.1 * S);
     QueueTexturedQuad(page, &c, n, u, 0.25 * S, 0.125 * S, 0.0, 0, 1.0, 0.0, 0.625, 0.0, 0.3125,
                       3);
   }
-  if (twoD)
+  if (page && twoD)
     sprite(page, cx - 0.1 * S2, cy + 0.1 * S2, 0.25 * S2, 0.125 * S2, 0.0, 1.0, 3, 0.625, 0.3125);
 
   FormatHsvdGspd(text, sizeof text, in.groundSpeed);
   page = PushText(1, text);
-  if (flying) {
+  if (page && flying) {
     Vec3 c = Along(*centre, *u, 0.25 * S, *x, -0.3 * S);
     QueueTexturedQuad(page, &c, n, u, 0.3125 * S, 0.125 * S, 0.0, 0, 1.0, 0.0, 0.78125, 0.0,
                       0.3125, 3);
   }
-  if (twoD)
+  if (page && twoD)
     sprite(page, cx - 0.3 * S2, cy - 0.25 * S2, 0.3125 * S2, 0.125 * S2, 0.0, 1.0, 3, 0.78125,
            0.3125);
 
   if (gHsvdPointer.on) {
     FormatHsvdDist(text, sizeof text, distance);
     page = PushText(2, text);
-    if (flying) {
+    if (page && flying) {
       Vec3 c = Along(*centre, *u, 0.25 * S, *x, 0.4 * S);
       QueueTexturedQuad(page, &c, n, u, 0.25 * S, 0.125 * S, 0.0, 0, fade, 0.0, 0.625, 0.0,
                         0.3125, 3);
     }
-    if (twoD)
+    if (page && twoD)
       sprite(page, cx + 0.4 * S2, cy - 0.25 * S2, 0.25 * S2, 0.125 * S2, 0.0, fade, 3, 0.625,
              0.3125);
   }
