@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "mission/objects/ObjectFactories.h"
+#include "mission/objects/RoadVehicle.h"
+#include "mission/objects/Ship.h"
+#include "tests/SimulationTestSupport.h"
+#include "world/areas/Area.h"
+#include "world/objects/ObjectGrid.h"
+#include "world/roads/RoadNet.h"
+#include "world/scenery/Primitives.h"
+
+namespace {
+
+// The real start-up and step on the demo installation, with the mission
+// classes bound as the game binds them.
+class MissionObjectsInFlight : public SimulationFixture {
+ protected:
+  void SetUp() override {
+    gMakeSpecialObject = MakeSceneShip;
+    gMakeCar = MakeTrafficCar;
+    SimulationFixture::SetUp();
+  }
+  void TearDown() override {
+    gMakeSpecialObject = nullptr;
+    gMakeCar = nullptr;
+  }
+  template <typename T>
+  static std::vector<T*> Find() {
+    std::vector<T*> found;
+    if (!gObjectGrid) return found;
+    for (int ix = 0; ix < kGridCells; ++ix)
+      for (int iz = 0; iz < kGridCells; ++iz)
+        for (WorldObject* o = gObjectGrid->Cell(ix, iz).dynamicList; o; o = o->nextInCell)
+          if (auto* t = dynamic_cast<T*>(o)) found.push_back(t);
+    return found;
+  }
+  // Ground-plane distance from p to the nearest stretch of the active
+  // area's roads.
+  static double RoadDistance(const Vec3& p) {
+    double best = 1e30;
+    for (Road* r = gCurrentRoadNet->first; r; r = r->next)
+      for (RoadNode* n = r->last; n && n->previous; n = n->previous) {
+        const Vec3 &a = n->previous->position, &b = n->position;
+        double dx = b.x - a.x, dz = b.z - a.z, len2 = dx * dx + dz * dz;
+        double t = len2 > 0 ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / len2 : 0.0;
+        t = std::fmax(0.0, std::fmin(1.0, t));
+        best = std::fmin(best, std::hypot(p.x - (a.x + t * dx), p.z - (a.z + t * dz)));
+      }
+    return best;
+  }
+};
+
+TEST_F(MissionObjectsInFlight, TrafficDrivesTheRoadsAndTheHarbourShipRocks) {
+  StartFlight(1);
+  ASSERT_NE(gCurrentRoadNet, nullptr);
+  std::vector<Car*> cars = Find<Car>();
+  ASSERT_GE(cars.size(), 1u) << "the mission start spawns traffic";
+  std::vector<Ship*> ships = Find<Ship>();
+  ASSERT_EQ(ships.size(), 1u) << "the coaster at the harbour pier";
+  Step();
+  std::vector<Vec3> from;
+  for (Car* c : cars) from.push_back(c->position);
+  const Vec3 berth = ships[0]->position;
+  double minRoll = 1, maxRoll = -1;
+  for (int i = 0; i < 30 * 20; ++i) {
+    Step();
+    if (HasFatalFailure()) return;
+    minRoll = std::fmin(minRoll, ships[0]->angles.roll);
+    maxRoll = std::fmax(maxRoll, ships[0]->angles.roll);
+  }
+  for (size_t i = 0; i < cars.size(); ++i) {
+    EXPECT_NE(cars[i]->roadNode, nullptr);
+    EXPECT_GT(std::hypot(cars[i]->position.x - from[i].x, cars[i]->position.z - from[i].z), 20.0)
+        << "car " << i << " drives";
+    // In its lane, 2 m off the centre line (more on a bend).
+    EXPECT_LT(RoadDistance(cars[i]->position), 6.0) << "car " << i;
+    EXPECT_NEAR(cars[i]->position.y,
+                TerrainHeight(cars[i]->position.x, cars[i]->position.z), 1e-9);
+  }
+  EXPECT_EQ(ships[0]->position.x, berth.x);
+  EXPECT_EQ(ships[0]->position.z, berth.z);
+  EXPECT_GT(maxRoll - minRoll, 0.02) << "it rocks at its berth";
+}
+
+}  // namespace
