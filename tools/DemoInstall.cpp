@@ -10,6 +10,7 @@
 #include "tools/DemoFlightPictures.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoHelicopter.h"
+#include "tools/DemoMenus.h"
 #include "tools/DemoMarkers.h"
 #include "tools/DemoMeshes.h"
 #include "tools/DemoSky.h"
@@ -78,10 +79,11 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoHelicopter(dirName, error)) return false;
   if (!GenerateDemoFlightPictures(dirName, error)) return false;
   if (!GenerateDemoMissions(dirName, error)) return false;
+  if (!GenerateDemoMarkers(dirName, error)) return false;
   // After the missions: its pose meshes replace theirs.
   if (!GenerateDemoPeople(dirName, error)) return false;
-  if (!GenerateDemoMarkers(dirName, error)) return false;
   if (!GenerateDemoTerrain(dirName, error)) return false;
   if (!GenerateDemoAreas(dirName, error)) return false;
+  if (!GenerateDemoMenus(dirName, error)) return false;
   return true;
 }
