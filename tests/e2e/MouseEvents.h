@@ -33,7 +33,9 @@ class MenuMouse {
     int first = gMenuFramesDrawn.load() + 1;
     if (!waitFor_([first] { return gMenuFramesDrawn.load() >= first; })) return false;
     for (int tries = 0; tries < 60; ++tries) {
-      auto [px, py] = Pointer();
+      // Plain names, not a structured binding: the lambda below captures them.
+      const std::pair<int, int> at = Pointer();
+      const int px = at.first, py = at.second;
       if (std::abs(x - px) <= 2 && std::abs(y - py) <= 2) return true;
       int dx = std::clamp(x - px, -60, 60), dy = std::clamp(y - py, -40, 40);
       int wx, wy;
