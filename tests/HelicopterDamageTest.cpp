@@ -277,9 +277,11 @@ TEST_F(HelicopterDamageTest, AGearUnitExplodesOnceAndCountsOnce) {
 }
 
 TEST_F(HelicopterDamageTest, PartsWithoutMeshOrModelThrowNoDebris) {
-  for (LandingGearUnit& u : heli_->gear) u.strutModel = nullptr;
+  CollisionModel* strut = heli_->gear[0].strutModel;
+  heli_->gear[0].strutModel = nullptr;
   heli_->ExplodePart(kPartGearUnit0);
   EXPECT_EQ(gCalls.debris, 1) << "only the wheel";
+  heli_->gear[0].strutModel = strut;
 }
 
 TEST_F(HelicopterDamageTest, CrashesOffNeverDamage) {
@@ -329,6 +331,7 @@ TEST_F(HelicopterDamageTest, ALastingScrapeRestartsItsSoundOnlyWhenItEnded) {
 }
 
 TEST_F(HelicopterDamageTest, AMissingCollisionModelNeverTouches) {
+  CollisionModel* models[2] = {heli_->bodyCollision->model, heli_->rotorCollision->model};
   heli_->bodyCollision->model = nullptr;
   heli_->rotorCollision->model = nullptr;
   gSweeps[0] = gSweeps[1] = gSweeps[2] = gSweeps[3] = {0.5, 2.0};
@@ -339,6 +342,8 @@ TEST_F(HelicopterDamageTest, AMissingCollisionModelNeverTouches) {
   const std::string line = "helicopter collision model missing";
   ASSERT_NE(log.find(line), std::string::npos);
   EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "logged once";
+  heli_->bodyCollision->model = models[0];
+  heli_->rotorCollision->model = models[1];
 }
 
 }  // namespace

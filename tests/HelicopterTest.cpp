@@ -56,6 +56,7 @@ class HelicopterTest : public ::testing::Test {
     s.sayTakingTheLoad = [] { ++gCalls.takingLoad; };
     s.consoleMessage = [](const char* key) { gCalls.console.push_back(key); };
     heli = new Helicopter();
+    gFlightModel.onObject = 0;  // frozen below: no earlier test's deck
   }
   void TearDown() override {
     delete heli;

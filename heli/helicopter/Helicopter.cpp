@@ -189,9 +189,30 @@ Helicopter::~Helicopter() {
   if (gHelicopter == this) gHelicopter = nullptr;
   SetWorldSegmentSelf(nullptr);
   BindHelicopterDamage(nullptr);
-  // The base deletes `body`; the rotor body is ours alone.
+  // Everything it loaded is its own: the bodies before their models.
+  CollisionModel* bodyModel = bodyCollision ? bodyCollision->model : nullptr;
+  CollisionModel* rotorModel = rotorCollision ? rotorCollision->model : nullptr;
+  if (body == bodyCollision) body = nullptr;
+  delete bodyCollision;
   delete rotorCollision;
+  delete bodyModel;
+  delete rotorModel;
   delete hoist;
+  delete bodyMesh;
+  delete doorMesh;
+  for (LandingGearUnit& u : gear) {
+    delete u.strutMesh;
+    delete u.wheelMesh;
+    delete u.strutModel;
+    delete u.wheelModel;
+  }
+  HelicopterResources& r = gHelicopterResources;
+  for (Mesh* m : {r.windows, r.cockpit, r.cabin, r.doorWindow, r.mainRotor, r.tailRotor,
+                  r.crewBody, r.crewHead, r.unused[0], r.unused[1], r.unused[2]})
+    delete m;
+  for (Mesh* m : r.breakUp) delete m;
+  for (CollisionModel* m : r.breakUpModels) delete m;
+  r = HelicopterResources{};
 }
 
 void Helicopter::Place(int32_t physicsModel, int32_t crashes, int32_t startKind, float x,
