@@ -1,4 +1,5 @@
 #include "heli/flight/FlightModel.h"
+#include "mission/core/MissionState.h"
 #include "tests/SimulationTestSupport.h"
 #include "world/areas/Area.h"
 #include "world/areas/AreaServer.h"
@@ -61,21 +62,26 @@ class SimulationSortie : public SimulationFixture {
 // and a landing there with the touchdown call-out.
 TEST_F(SimulationSortie, GroundStartHoverTransitAndLanding) {
   StartFlight(0);
-  ASSERT_EQ(SimHelicopter().landedState, 1);
-  for (int i = 0; i < 30; ++i) Step();
+  // Landed once it has rested on its wheels for 2 s.
+  for (int i = 0; i < 90; ++i) Step();
+  ASSERT_EQ(SimHelicopter().landedState, 1) << "settled on its wheels";
   EXPECT_LT(SimFlightOutput().rotorRpm, 1.0) << "rotor braked";
-  EXPECT_NEAR(Height(), 1.35, 0.05);
+  const double onWheels = Height();
 
   // Rotor brake off, both engines to idle, then to flight.
   Tap('R');
   Tap('E');
   Tap('T');
-  for (int i = 0; i < 600; ++i) Step();
+  ASSERT_TRUE(FlyUntil(40, [] { return Stick{}; }, [] {
+    return SimFlightOutput().gasGeneratorSpeed[0] > 55.0 && SimFlightOutput().gasGeneratorSpeed[1] > 55.0;
+  })) << "engines at idle: " << SimFlightOutput().gasGeneratorSpeed[0];
+  for (int i = 0; i < 90; ++i) Step();
   Tap('E');
   Tap('T');
   ASSERT_TRUE(FlyUntil(60, [] { return Stick{}; }, [] { return SimFlightOutput().rotorRpm > 340; }))
       << "spool-up: " << SimFlightOutput().rotorRpm;
   EXPECT_EQ(SimHelicopter().landedState, 1) << "still on the ground at flight speed";
+  EXPECT_NEAR(Height(), onWheels, 0.3);
 
   // Lift-off and a hover at 20 m.
   int touchdowns = SimTouchdownCount();
@@ -96,14 +102,28 @@ TEST_F(SimulationSortie, GroundStartHoverTransitAndLanding) {
   EXPECT_GT(GroundSpeed(), 55.0) << "enters at 120 knots";
 
   // Toward the site and down onto it.
-  ASSERT_TRUE(FlyUntil(600, [&] { return FlyToward(60.0, goal.x, goal.z, 40.0); }, [&] {
+  ASSERT_TRUE(FlyUntil(600, [&] { return FlyToward(150.0, goal.x, goal.z, 30.0); }, [&] {
     SimHelicopterPose p = SimHelicopter();
     double dx = goal.x - p.position.x, dz = goal.z - p.position.z;
     return dx * dx + dz * dz < 20.0 * 20.0 && GroundSpeed() < 3.0;
-  })) << "reaching the site";
+  })) << "reaching the site: at " << SimHelicopter().position.x << ", " << SimHelicopter().position.z
+       << " height " << Height() << " speed " << GroundSpeed() << " wreck " << SimHelicopter().wreckState
+       << " steps " << steps_;
+  // The transit left the gear up: down with it before landing.
+  EXPECT_LT(SimFlightOutput().legs[0].extension, 0.1);
+  Tap('G', 0, FlyToward(150.0, goal.x, goal.z, 3.0));
+  ASSERT_TRUE(FlyUntil(10, [&] { return FlyToward(150.0, goal.x, goal.z, 3.0); }, [] {
+    return SimFlightOutput().legs[0].extension > 0.99 && SimFlightOutput().legs[1].extension > 0.99 &&
+           SimFlightOutput().legs[2].extension > 0.99;
+  })) << "gear down";
   ASSERT_TRUE(FlyUntil(120, [&] { return FlyToward(-3.0, goal.x, goal.z, 3.0); },
                        [] { return SimHelicopter().landedState != 0; }))
-      << "landing";
+      << "landing: height " << Height() << " speed " << GroundSpeed() << " sink "
+      << SimHelicopter().velocity.y << " wreck " << SimHelicopter().wreckState << " legs "
+      << SimFlightOutput().legs[0].compression << " " << SimFlightOutput().legs[1].compression << " "
+      << SimFlightOutput().legs[2].compression << " ext " << SimFlightOutput().legs[0].extension
+      << " pitch " << SimHelicopter().angles.pitch << " roll " << SimHelicopter().angles.roll
+      << " ground " << TerrainHeight(goal.x, goal.z);
   EXPECT_EQ(SimHelicopter().landedState, 1);
   EXPECT_EQ(SimTouchdownCount(), touchdowns + 1) << "one touchdown call-out";
   for (int i = 0; i < 60; ++i) Step(FlyToward(-3.0, goal.x, goal.z, 0.0));

@@ -187,7 +187,6 @@ void SimCallback(double) {
     if (!f.paused) {
       gMission.Update(dt);
       SimUpdateHelicopter(dt);
-      SyncMissionHelicopter();
       gMission.UpdateCarried(dt);
       PlaceStandInPeople();
       if (gObjectGrid) gObjectGrid->Update(dt);

@@ -3,6 +3,7 @@
 #include "engine/game/ConfigBlock.h"
 #include "heli/flight/FlightAxes.h"
 #include "heli/flight/FlightModel.h"
+#include "heli/helicopter/Helicopter.h"
 #include "mission/Simulation.h"
 #include "mission/core/MissionStart.h"
 #include "mission/core/MissionState.h"
@@ -14,29 +15,40 @@
 namespace {
 constexpr int kChaseView = 1;
 
-// The mission's view of the flying helicopter.
+// The mission's view of the helicopter object.
 class FlightHelicopter : public MissionHelicopter {
  public:
-  const WorldObject& Body() const override { return body; }
-  int32_t LandedState() const override { return SimHelicopter().landedState; }
-  double DoorOpening() const override { return doorOpening; }
-  void CloseDoorAtOnce() override { doorOpening = 0.0; }
-  double IndicatedAirspeedKnots() const override { return SimFlightOutput().airspeed; }
-  bool GearInTransit() const override { return SimFlightOutput().gearInTransit != 0; }
-  bool GearUp() const override {
-    for (const FlightGearOutput& leg : SimFlightOutput().legs)
-      if (leg.extension > 0.91) return false;
-    return true;
+  const WorldObject& Body() const override { return *gHelicopter; }
+  int32_t LandedState() const override { return gHelicopter->landedState; }
+  double DoorOpening() const override { return gHelicopter->doorOpening; }
+  void CloseDoorAtOnce() override {
+    gHelicopter->doorCommand = 0;
+    gHelicopter->doorOpening = 0.0;
   }
-  int32_t WreckState() const override { return SimHelicopter().wreckState; }
-  int32_t PartState(int32_t) const override { return 4; }
+  double IndicatedAirspeedKnots() const override { return gFlightModelOutput.airspeed; }
+  bool GearInTransit() const override { return gFlightModelOutput.gearInTransit != 0; }
+  bool GearUp() const override { return gHelicopter->IsGearUp() != 0; }
+  int32_t WreckState() const override { return gHelicopter->wreckState; }
+  int32_t PartState(int32_t part) const override {
+    switch (part) {
+      case kPartHull:
+        return gHelicopter->hullState;
+      case kPartTailRotor:
+        return gHelicopter->tailRotorState;
+      case kPartGearUnit0:
+        return gHelicopter->gear[0].state;
+      case kPartGearUnit1:
+        return gHelicopter->gear[1].state;
+      case kPartGearUnit2:
+        return gHelicopter->gear[2].state;
+      default:
+        return kPartIntact;
+    }
+  }
   void SetPayload(int slot, const Vec3& position, double mass) override {
     if (!FlightModel::SetPayloadPosition(slot, position.x, position.y, position.z)) return;
     FlightModel::SetPayloadMass(slot, mass);
   }
-
-  WorldObject body;
-  double doorOpening = 0.0;
 };
 
 FlightHelicopter gFlightHelicopter;
@@ -51,16 +63,8 @@ void BindFlightAxesFromSettings() {
 }
 }  // namespace
 
-void SyncMissionHelicopter() {
-  SimHelicopterPose p = SimHelicopter();
-  gFlightHelicopter.body.position = p.position;
-  gFlightHelicopter.body.angles = p.angles;
-  gFlightHelicopter.body.UpdateMatrix();
-}
-
 void BindMissionToFlight() {
   gMission.helicopter = &gFlightHelicopter;
-  SyncMissionHelicopter();
 
   MissionStartHooks& h = gMissionStartHooks;
   h.resetCameras = [] {
@@ -73,7 +77,6 @@ void BindMissionToFlight() {
                          const Angles& angles) {
     SimPlaceHelicopter(physicsMode, crashes, startKind, x, z, height, fuelPercent, velocity,
                        angles);
-    SyncMissionHelicopter();
   };
   h.setFlightAxes = BindFlightAxesFromSettings;
 

@@ -5,5 +5,3 @@
 // and the area switch's calls into the view, the helicopter and the
 // mission clock. Called by InitSimulation once the helicopter exists.
 void BindMissionToFlight();
-// After every helicopter step and placement: the mission's view follows.
-void SyncMissionHelicopter();
