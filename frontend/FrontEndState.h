@@ -75,6 +75,14 @@ struct FrontEndState {
   int32_t frontEndFlags[9] = {};
   int32_t missionPaused = 0;
   int32_t inFlight = 0;
+  // The wind the mission start drew, for the briefing: knots, knots, degrees.
+  double windSpeed = 0.0;
+  double windGust = 0.0;
+  double windDirection = 0.0;
+  // An arrow or the track moved the mission list this frame.
+  int32_t listScrolled = 0;
+  Screen* missionListScreen = nullptr;
+  Screen* runningCampaignScreen = nullptr;
   // The menu tree: the start screen, the panel of the last menu page
   // entered that the mission screens return to, and the exit box's flag.
   Screen* startScreen = nullptr;

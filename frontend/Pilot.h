@@ -9,6 +9,8 @@ struct PilotSaveBlock {
   uint8_t timeLimit = 1;
   int32_t physicsModel = 1;
   uint8_t crashes = 1;
+  double realism = 1.0;      // 0.5 .. 1.0
+  uint8_t replayOption = 0;  // campaign missions may be replayed
 };
 
 // The current campaign pilot.
