@@ -1,6 +1,7 @@
 #include "app/Bindings.h"
 
 #include "frontend/FrontEndState.h"
+#include "frontend/missions/MissionScreens.h"
 #include "heli/damage/DebrisFactory.h"
 #include "engine/frame/FrameMailbox.h"
 #include "heli/flight/FlightModel.h"
@@ -59,6 +60,7 @@ void BindSimulationServices() {
   gMissionCoreServices.campaignRunning = [] { return gFrontEndState.campaignRunning; };
   gMissionCoreServices.trainingMission = [] { return gFrontEndState.trainingMission; };
   gMissionCoreServices.framesDrawn = [] { return int32_t(gRenderFrameCount.load()); };
+  gMissionCoreServices.briefingWindText = [] { return static_cast<const char*>(gBriefingWindText); };
   gHelicopterServices.missionStage = MissionStageNow;
   gHelicopterServices.setMissionStage = [](int32_t stage) { gMission.SetStage(stage); };
   gHelicopterServices.deleteCarriedObjects = [] { gMission.DeleteCarriedObjects(); };

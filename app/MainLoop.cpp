@@ -17,6 +17,7 @@
 #include "frontend/MousePointer.h"
 #include "frontend/Screens.h"
 #include "mission/Mission.h"
+#include "mission/core/MissionStart.h"
 #include "platform/Clock.h"
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
@@ -83,6 +84,10 @@ void PrepareAndStartMission() {
     if (!started) S().setMissionSeed(fe.mission, GetTickCount() + 7919u * (attempt + 1));
   }
   if (!started) gGameState = GameState::Menu;
+  // The briefing's wind line shows what the start drew.
+  fe.windSpeed = gMissionWind.speed;
+  fe.windGust = gMissionWind.gust;
+  fe.windDirection = gMissionWind.direction;
   fe.screenEntered = 1;
 }
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/missions/MissionScreens.h"
 #include "frontend/screens/StandInPages.h"
 #include "frontend/screens/StartScreen.h"
 

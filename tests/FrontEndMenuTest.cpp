@@ -10,7 +10,7 @@
 #include "frontend/MenuManifest.h"
 #include "frontend/MousePointer.h"
 #include "frontend/screens/FrontEndObjects.h"
-#include "frontend/screens/StandInPages.h"
+#include "frontend/Screens.h"
 #include "frontend/screens/StartScreen.h"
 #include "platform/MessageBox.h"
 #include "tests/GoldenImage.h"
@@ -142,9 +142,15 @@ TEST_P(FrontEndMenu, SingleMissionOpensItsPageAndBackReturns) {
   EXPECT_TRUE(start_.Panel().IsActive());
   EXPECT_EQ(fe_.campaignRunning, 0);  // cleared in the first frame shown
   ClickAt(120, 178);
-  ClickAt(500, 434);  // Fly
+  ClickAt(300, 434);  // Next
+  ClickAt(300, 434);  // Fly
   EXPECT_EQ(fe_.requestedState, 2);
-  // After the mission the menu shows the page the flight was started from.
+  // After the mission the debriefing shows the page the flight was started
+  // from.
+  DebriefingScreen debriefing;
+  debriefing.SetContext(&fe_);
+  debriefing.Build();
+  RunMenuFrame(debriefing, debriefing.Panel(), fe_, nullptr, false, false);
   EXPECT_TRUE(start_.Panel().IsActive());
   EXPECT_FALSE(missions->Panel().IsActive());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -127,6 +128,71 @@ std::string Notice(const MenuBitmap& m) {
   return EncodeBmp24(c.w, c.h, c.px);
 }
 
+// Small captions for the choice boxes and labels.
+bool SmallCaption(Canvas& c, const char* text, int x, int y, int w, int h, uint32_t ink) {
+  auto font = Font(w < 60 ? 11 : 15, 700);
+  if (!font) return false;
+  SurfacePixels v = c.View();
+  font->Draw(v, x + (w - font->TextWidth(text)) / 2, y + (h - font->Height()) / 2, text, ink);
+  return true;
+}
+
+std::string Panel(const MenuBitmap& m) {
+  Canvas c(m.width, m.height, kPanelFill);
+  c.Frame(0, 0, c.w, c.h, 1, kFrameLine);
+  std::string items = m.caption;
+  size_t at = 0;
+  while (at <= items.size()) {
+    size_t end = items.find('|', at);
+    if (end == std::string::npos) end = items.size();
+    std::string item = items.substr(at, end - at);
+    at = end + 1;
+    if (item.size() < 2) continue;
+    std::string body = item.substr(2);
+    size_t sign = body.find('@');
+    std::string text = sign == std::string::npos ? "" : body.substr(0, sign);
+    int x = 0, y = 0, w = 0, h = 0;
+    std::sscanf(sign == std::string::npos ? body.c_str() : body.c_str() + sign + 1, "%d,%d,%d,%d",
+                &x, &y, &w, &h);
+    if (item[0] == 'T' && !Caption(c, text.c_str(), x, y, 16, 700, m.ink, false)) return {};
+    if (item[0] == 'F') c.Frame(x, y, x + w, y + h, 1, kFrameLine);
+    if (item[0] == 'B') {
+      c.Fill(x, y, x + w, y + h, kButtonFill);
+      c.Frame(x, y, x + w, y + h, 1, kButtonEdge);
+      if (!SmallCaption(c, text.c_str(), x, y, w, h, 0x90A0A8)) return {};
+    }
+  }
+  return EncodeBmp24(c.w, c.h, c.px);
+}
+
+std::string Icon(const MenuBitmap& m) {
+  Canvas c(m.width, m.height, kButtonLit);
+  c.Frame(0, 0, c.w, c.h, 2, kLitEdge);
+  if (!SmallCaption(c, m.caption, 0, 0, c.w, c.h, m.ink)) return {};
+  return EncodeBmp24(c.w, c.h, c.px);
+}
+
+std::string Slot(const MenuBitmap& m) {
+  Canvas c(m.width, m.height, m.ink);
+  c.Frame(0, 0, c.w, c.h, 1, kLitEdge);
+  return EncodeBmp24(c.w, c.h, c.px);
+}
+
+std::string CheckMark(const MenuBitmap& m) {
+  Canvas c(m.width, m.height, kMenuKeyColour);
+  // A tick: a short stroke down to the right, a long one up to the right.
+  for (int t = 0; t < 3; ++t) {
+    for (int i = 0; i < 7; ++i) c.Fill(3 + i, 12 + i + t, 4 + i, 13 + i + t, m.ink);
+    for (int i = 0; i < 12; ++i) c.Fill(9 + i, 18 - i * 3 / 2 + t, 10 + i, 19 - i * 3 / 2 + t, m.ink);
+  }
+  return EncodeBmp24(c.w, c.h, c.px);
+}
+
+std::string Fill(const MenuBitmap& m) {
+  Canvas c(m.width, m.height, m.ink);
+  return EncodeBmp24(c.w, c.h, c.px);
+}
+
 // A glyph strip in the built-in order: row 0 carries a red marker after
 // each glyph and the key elsewhere; the glyphs stand in rows 1 and below.
 std::string FontStrip(const MenuBitmap& m) {
@@ -184,6 +250,11 @@ std::string BuildMenuBitmap(int i) {
     case MenuRole::Headline: return Headline(m);
     case MenuRole::Notice: return Notice(m);
     case MenuRole::Font: return FontStrip(m);
+    case MenuRole::Panel: return Panel(m);
+    case MenuRole::Icon: return Icon(m);
+    case MenuRole::Slot: return Slot(m);
+    case MenuRole::CheckMark: return CheckMark(m);
+    case MenuRole::Fill: return Fill(m);
   }
   return {};
 }

@@ -27,15 +27,6 @@ class StandInPage : public Screen {
   int headlineX_, headlineY_;
 };
 
-// The single-mission page: Fly starts the briefing.
-class MissionListStandIn : public StandInPage {
- public:
-  MissionListStandIn();
-
- protected:
-  void AddButtons() override;
-};
-
 // Campaign, options and helicopter information: only Back.
 class BackOnlyStandIn : public StandInPage {
  public:
@@ -43,30 +34,4 @@ class BackOnlyStandIn : public StandInPage {
 
  protected:
   void AddButtons() override { AddBackButton(); }
-};
-
-class BriefingScreen : public StandInPage {
- public:
-  BriefingScreen();
-
- protected:
-  void AddButtons() override;
-  void Frame() override;
-  bool InMenuTree() const override { return false; }
-
- private:
-  StandInKeys keys_;
-};
-
-class DebriefingScreen : public StandInPage {
- public:
-  DebriefingScreen();
-
- protected:
-  void AddButtons() override;
-  void Frame() override;
-  bool InMenuTree() const override { return false; }
-
- private:
-  StandInKeys keys_;
 };

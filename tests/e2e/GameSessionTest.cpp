@@ -90,8 +90,9 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
         !step(WaitFor([] { return PlatformWindowId() != 0 && State() == GameState::Menu; }),
               "menu"))
       return;
-    // The menus by mouse: Single mission opens the mission page, whose Fly
-    // starts the briefing; Take off stands where Fly stood. A click whose
+    // The menus by mouse: Single mission opens the mission list, Next the
+    // options, whose Fly starts the briefing; Take off stands where Fly
+    // stood. A click whose
     // pointer has not arrived yet lands where no button is, so it is tried
     // again until the state follows.
     MenuMouse mouse([](const std::function<bool()>& condition) { return WaitFor(condition, 10000); });
@@ -102,11 +103,11 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
           if (!mouse.MoveTo(x, y) || !mouse.Click(reached)) return WaitFor(reached, 10000);
       return WaitFor(reached, 10000);
     };
-    if (!step(clickUntil({{120, 178}, {500, 434}},
+    if (!step(clickUntil({{120, 178}, {300, 434}, {300, 434}},
                          [] { return State() == GameState::Briefing; }),
               "single mission, fly: briefing"))
       return;
-    if (!step(clickUntil({{500, 434}},
+    if (!step(clickUntil({{300, 434}},
                          [] { return State() == GameState::Flight && gRenderFrameCount.load() >= 5; }),
               "take off: flight frames"))
       return;
