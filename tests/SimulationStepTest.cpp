@@ -2,6 +2,8 @@
 #include <string>
 
 #include "engine/language/LanguageIds.h"
+#include "engine/frame/FrameMailbox.h"
+#include "engine/render/RenderFrame.h"
 #include "mission/sim/MessageConsole.h"
 #include "platform/WindowMessages.h"
 #include "tests/SimulationTestSupport.h"
@@ -141,6 +143,37 @@ TEST_F(SimulationStep, ADeadCampaignPilotLeavesThroughTheCrashSequence) {
   EXPECT_NEAR(steps, 300, 5) << "ten seconds";
   EXPECT_EQ(SimViewMode(), 8) << "the crash view orbits";
   EXPECT_EQ(gFlightFlags.deadPilotShowing, 0);
+}
+
+TEST_F(SimulationStep, SoundStaysMutedAfterTheBriefingUntilTheThirdFrame) {
+  Tap(VK_F1);
+  ASSERT_EQ(gFlightFlags.audioMutedForMenus, 1);
+  for (int drawn : {0, 1, 2}) {
+    gRenderFrameCount.store(drawn);
+    Step();
+    EXPECT_EQ(gFlightFlags.audioMutedForMenus, 1) << drawn << " frames drawn";
+  }
+  gRenderFrameCount.store(3);
+  Step();
+  EXPECT_EQ(gFlightFlags.audioMutedForMenus, 0);
+}
+
+// The first three frames of a flight are cleared to black before the
+// packet; later ones are not.
+TEST_F(SimulationStep, RenderCallbackClearsOnlyTheFirstThreeFrames) {
+  struct Case {
+    int drawn;
+    bool cleared;
+  } cases[] = {{0, true}, {2, true}, {3, false}, {40, false}};
+  for (const Case& c : cases) {
+    for (int y = 0; y < 480; y += 60)
+      for (int x = 0; x < 640; x += 80) renderer_.surfaces.SetRgb(x, y, 0x123456);
+    gRenderFrameCount.store(c.drawn);
+    BeginRenderFrame();
+    RenderCallback(0, 0, nullptr);
+    EndRenderFrame();
+    EXPECT_EQ(renderer_.surfaces.Rgb(80, 60) == 0, c.cleared) << c.drawn << " frames drawn";
+  }
 }
 
 TEST_F(SimulationStep, ViewModesOutsideTheTablesAreIgnoredAndLogged) {
