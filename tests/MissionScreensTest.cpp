@@ -11,6 +11,7 @@
 #include "frontend/FrontEndState.h"
 #include "frontend/MousePointer.h"
 #include "frontend/Screens.h"
+#include "frontend/missions/HighScores.h"
 #include "frontend/missions/MissionScreens.h"
 #include "frontend/screens/FrontEndObjects.h"
 #include "mission/data/MissionDefinition.h"
@@ -393,6 +394,89 @@ TEST_F(MissionScreens, GoldenPages) {
   fe_.screenEntered = 1;
   StandAloneFrame(debriefing_, 500, 60);
   EXPECT_TRUE(MatchesGolden("missions_debriefing", Capture()));
+}
+
+
+HighScorePilot PilotOf(const char* name, int id, int score) {
+  return HighScorePilot{name, id, "Captain", 2, score, 3725.9};
+}
+
+TEST(HighScoreList, TheSamePilotKeepsOneEntryARenamedOneGetsASecond) {
+  ConfigBlock config{};
+  InsertHighScore(config, PilotOf("Ann", 1, 100));
+  HighScorePilot later{"Ann", 1, "Major", 1, 300, 7200.4};
+  InsertHighScore(config, later);
+  ASSERT_EQ(config.highScoreCount, 1);
+  EXPECT_EQ(config.highScores[0].score, 300);
+  EXPECT_EQ(config.highScores[0].status, 1);
+  EXPECT_STREQ(config.highScores[0].rankName, "Major");
+  EXPECT_EQ(config.highScores[0].flightTime, 7200);
+  InsertHighScore(config, PilotOf("Anna", 1, 500));
+  ASSERT_EQ(config.highScoreCount, 2);
+  EXPECT_STREQ(config.highScores[0].name, "Anna");  // best first
+  EXPECT_STREQ(config.highScores[1].name, "Ann");
+}
+
+TEST(HighScoreList, AFullListIsBeatenOnlyByAHigherScore) {
+  ConfigBlock config{};
+  for (int i = 0; i < 15; ++i) InsertHighScore(config, PilotOf("P", 100 + i, 1000 - 10 * i));
+  ASSERT_EQ(config.highScoreCount, 15);
+  EXPECT_EQ(config.highScores[14].score, 860);
+  InsertHighScore(config, PilotOf("Tie", 7, 860));
+  EXPECT_EQ(config.highScoreCount, 15);
+  for (const HighScoreEntry& e : config.highScores) EXPECT_STRNE(e.name, "Tie");
+  InsertHighScore(config, PilotOf("New", 8, 955));
+  EXPECT_EQ(config.highScoreCount, 15);
+  for (int i = 1; i < 15; ++i) EXPECT_GE(config.highScores[i - 1].score, config.highScores[i].score);
+  EXPECT_STREQ(config.highScores[5].name, "New");
+  EXPECT_EQ(config.highScores[14].score, 870);
+}
+
+TEST(HighScoreList, ALongRankTitleIsCutAt49) {
+  ConfigBlock config{};
+  std::string title(51, 'r');
+  HighScorePilot p{"Bo", 3, title.c_str(), 2, 10, 0};
+  InsertHighScore(config, p);
+  EXPECT_EQ(std::string(config.highScores[0].rankName), std::string(49, 'r'));
+}
+
+TEST(HighScoreList, FlightTimeCells) {
+  struct Case {
+    int seconds;
+    const char* cell;
+  } cases[] = {{3725, "01:02"}, {0, "00:00"}, {119, "00:01"},
+               {98 * 3600 + 59 * 60, "98:59"}, {99 * 3600 + 59 * 60 + 59, "99"},
+               {123 * 3600, "123"}};
+  for (const Case& c : cases) {
+    char out[50];
+    FormatFlightTime(c.seconds, out, sizeof out);
+    EXPECT_STREQ(out, c.cell) << c.seconds;
+  }
+}
+
+TEST_F(MissionScreens, HighScorePageFromTheCampaignPage) {
+  fe_.config = ConfigBlock{};
+  InsertHighScore(fe_.config, HighScorePilot{"Ann", 1, "Captain", 2, 4100, 3725});
+  InsertHighScore(fe_.config, HighScorePilot{"Bert", 2, "Lieutenant", 0, 2200, 119});
+  InsertHighScore(fe_.config, HighScorePilot{"Cleo", 3, "Major", 1, 9000, 360000});
+  Build(12);
+  ClickAt(120, 214);  // Campaign
+  auto* campaign = static_cast<CampaignStandIn*>(start_.Child(0));
+  ASSERT_TRUE(campaign->Panel().IsActive());
+  ClickAt(500, 434);  // High scores
+  HighScoreScreen* scores = campaign->Scores();
+  ASSERT_TRUE(scores->Panel().IsActive());
+  EXPECT_STREQ(scores->Cell(0, 0), "Cleo");
+  EXPECT_STREQ(scores->Cell(0, 2), "100");
+  EXPECT_STREQ(scores->Cell(1, 1), "Captain");
+  EXPECT_STREQ(scores->Cell(1, 2), "01:02");
+  EXPECT_STREQ(scores->Cell(2, 2), "00:01");
+  EXPECT_STREQ(scores->Cell(2, 4), "2200");
+  EXPECT_STREQ(scores->Cell(3, 0), "");
+  Frame(500, 60);
+  EXPECT_TRUE(MatchesGolden("missions_highscores", Capture()));
+  ClickAt(100, 434);  // Back
+  EXPECT_TRUE(campaign->Panel().IsActive());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/game/GameState.h"
 #include "engine/language/Language.h"
 #include "frontend/FrontEndState.h"
+#include "frontend/missions/HighScores.h"
 #include "frontend/missions/MissionScreens.h"
 #include "frontend/screens/StandInPages.h"
 #include "frontend/widgets/Painters.h"
@@ -18,7 +19,7 @@ int StartScreen::Build() {
   // Children in array order campaign, mission list, graphics page,
   // helicopter information; built mission list first.
   auto missions = std::make_unique<MissionListScreen>();
-  auto campaign = std::make_unique<BackOnlyStandIn>("FRONTEND\\standins\\campaign_headline.bmp", 12, 13);
+  auto campaign = std::make_unique<CampaignStandIn>();
   auto setup = std::make_unique<BackOnlyStandIn>("FRONTEND\\standins\\setup_headline.bmp", 10, 11);
   auto heliInfo = std::make_unique<BackOnlyStandIn>("FRONTEND\\standins\\heliinfo_headline.bmp", 22, 23);
   Screen* m = missions.get();
