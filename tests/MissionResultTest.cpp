@@ -23,6 +23,7 @@ class MissionResults : public MissionFixture {
       std::snprintf(gLanguageTextRows[i].text, sizeof gLanguageTextRows[i].text, "%s",
                     gLanguageTextRows[i].key);
     }
+    gProcedureErrors.LoadTexts();  // the error rows copy their texts
     savedFlags = gFlightFlags;
     gFlightFlags = FlightFlags{};
     gFlightFlags.timeLimit = 1;
@@ -41,6 +42,7 @@ class MissionResults : public MissionFixture {
     for (int i = 0; i < kLanguageTextRowCount; ++i)
       std::memcpy(gLanguageTextRows[i].text, savedTexts[i], sizeof savedTexts[i]);
     gFlightFlags = savedFlags;
+    gProcedureErrors.LoadTexts();
     gMissionDefinition = nullptr;
     gProcedureErrors.Reset();
     MissionFixture::TearDown();

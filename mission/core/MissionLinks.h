@@ -2,6 +2,9 @@
 #include <cstdint>
 
 #include "engine/math/MathLib.h"
+// The crew voice and the procedure-error record the mission reports to.
+#include "mission/crew/CrewVoice.h"
+#include "mission/procedure/ProcedureErrors.h"
 #include "world/objects/WorldObject.h"
 
 struct ConfigBlock;
@@ -121,37 +124,3 @@ struct MissionCoreServices {
 };
 extern MissionCoreServices gMissionCoreServices;
 MissionCoreServices DefaultMissionCoreServices();
-
-// The crew's call-outs the mission makes, until the crew voice is built:
-// each says its line once per call through gMissionOutput.
-namespace CrewVoice {
-void Reset();
-bool SwimmerDeployAllowed();
-void SayObjectivesDone();
-void SayMissionCompleted();
-void SayMissionFailed();
-void SayOpenDoorToUnload();
-void SayReadyToBeHoisted();
-void SayDetached(int32_t subjectKind);
-void NoteDelivered(int32_t subjectKind);
-void SayTimeJumpActivated();
-void ClearEmergencyFlag();
-}  // namespace CrewVoice
-
-// The procedure-error record, until the monitor is built: what was
-// reported, its texts and penalty.
-class ProcedureErrors {
- public:
-  static constexpr int kCapacity = 18;
-  void Reset() { count = 0; }
-  void Report(int32_t kind);
-  int ReportedCount() const { return count; }
-  const char* ReportedText(int i) const;
-  int TotalPenalty() const;
-
-  int32_t kinds[kCapacity] = {};
-  int count = 0;
-};
-extern ProcedureErrors gProcedureErrors;
-// ProcedureError kinds the mission reports.
-constexpr int32_t kErrorWrongRescueDeviceLowered = 1;

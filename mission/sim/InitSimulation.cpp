@@ -22,10 +22,11 @@
 #include "mission/data/HumanModels.h"
 #include "mission/data/MissionList.h"
 #include "mission/data/MissionTables.h"
-#include "mission/sim/CrewStandIns.h"
 #include "mission/sim/MessageConsole.h"
 #include "mission/sim/SimKeys.h"
 #include "mission/sim/SimMissionLinks.h"
+#include "mission/crew/CrewVoice.h"
+#include "mission/procedure/ProcedureErrors.h"
 #include "mission/sim/SimParts.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -73,7 +74,7 @@ int InitSimulation(WindowHandle, const char*, int) {
   if (!vassign(kDataFileName)) return Fail("couldn\xB4t find data file (\"dat\\kvl2.dat\")");
   Log("kvl2.dat datafile assigned");
   SetSearchPaths();
-  if (!StandInProcedureErrors::LoadTexts()) return 0;
+  if (!gProcedureErrors.LoadTexts()) return 0;
 
   ClearResourceLists();
   if (!LoadMeshList(kMeshListFile)) return Fail("Could`nt load meshes");

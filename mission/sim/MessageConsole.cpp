@@ -71,17 +71,19 @@ void MessageConsole::Render() {
       holds.hoverHold != lastHoverHold)
     dirty = 1;
   if (dirty && fontPage) {
-    gTextDrawQueue.Push(fontPage, 1, 0, 0, 0, 0, 0, nullptr);
+    // A refused push (the ring full while the render side is held up) keeps
+    // the page dirty, so it is drawn whole again next frame.
+    int stored = gTextDrawQueue.Push(fontPage, 1, 0, 0, 0, 0, 0, nullptr);
     int k = 0;
     for (int i = head; i != tail; i = (i + 1) % kConsoleSlots, ++k)
-      gTextDrawQueue.Push(fontPage, 0, 0, 1, 0, 34 + 10 * k, 1, lines[i]);
-    dirty = 0;
+      stored &= gTextDrawQueue.Push(fontPage, 0, 0, 1, 0, 34 + 10 * k, 1, lines[i]);
     gConsoleLastBlink = gConsoleBlink;
     const char* status = StatusText(gConsoleBlink, f.physicsMode, holds.altitudeHold,
                                     holds.hoverHold, f.waypointPromptShowing);
     lastAltitudeHold = holds.altitudeHold;
     lastHoverHold = holds.hoverHold;
-    if (status[0]) gTextDrawQueue.Push(fontPage, 0, 0, 1, 0, 108, 1, status);
+    if (status[0]) stored &= gTextDrawQueue.Push(fontPage, 0, 0, 1, 0, 108, 1, status);
+    dirty = stored ? 0 : 1;
   }
   double w = gDisplay ? gDisplay->Width() : 640.0;
   double h = gDisplay ? gDisplay->Height() : 480.0;

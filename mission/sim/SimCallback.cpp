@@ -10,8 +10,9 @@
 #include "engine/window/Display.h"
 #include "mission/Simulation.h"
 #include "mission/people/StandInPeople.h"
+#include "mission/crew/CrewVoice.h"
+#include "mission/procedure/ProcedureErrors.h"
 #include "mission/core/MissionState.h"
-#include "mission/sim/CrewStandIns.h"
 #include "mission/sim/SimMissionLinks.h"
 #include "mission/sim/FlightFlags.h"
 #include "mission/sim/MessageConsole.h"
@@ -145,7 +146,7 @@ void SimCallback(double) {
       gAudioMixer.Resume();
     } else if (yes) {
       gAudioMixer.speech.Activate();
-      StandInCrewVoice::SayMissionTerminated();
+      CrewVoice::SayMissionTerminated();
       f.leaveConfirmShowing = 0;
       f.leaveRequested = 1;
     }
@@ -197,9 +198,9 @@ void SimCallback(double) {
     }
   }
   // 17.
-  StandInCrewVoice::Update();
+  CrewVoice::Update();
   gMessageConsole.Update(dt);
-  StandInProcedureErrors::CheckFlight();
+  gProcedureErrors.CheckFlight();
   if (Pressed(gCrewKeyStates, kCrewCheckCondition)) gMission.ReportCondition(true);
 
   // 18. The frame packet.

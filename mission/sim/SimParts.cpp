@@ -7,7 +7,8 @@
 #include "heli/helicopter/Helicopter.h"
 #include "heli/helicopter/HelicopterServices.h"
 #include "mission/core/MissionState.h"
-#include "mission/sim/CrewStandIns.h"
+#include "mission/crew/CrewVoice.h"
+#include "mission/procedure/ProcedureErrors.h"
 #include "mission/sim/FlightFlags.h"
 #include "mission/sim/MessageConsole.h"
 #include "mission/sim/SimKeys.h"
@@ -28,7 +29,7 @@ void ConsoleByKey(const char* key) {
 }
 
 // What the helicopter asks of the mission, the crew, the console and the
-// step; the crew's voice keeps its stand-ins until it is built.
+// step.
 void BindHelicopterServices() {
   HelicopterServices& s = gHelicopterServices;
   s.missionStage = MissionStageNow;
@@ -41,9 +42,19 @@ void BindHelicopterServices() {
   s.crewKeyStates = []() -> const ActionState* { return gCrewKeyStates; };
   s.sayTouchdown = [] {
     ++gTouchdowns;
-    StandInCrewVoice::SayTouchdown();
+    CrewVoice::SayTouchdown();
   };
   s.consoleMessage = ConsoleByKey;
+  s.sayDoorOpen = CrewVoice::SayDoorOpen;
+  s.sayDoorClosed = CrewVoice::SayDoorClosed;
+  s.sayTakingTheLoad = CrewVoice::SayTakingTheLoad;
+  s.checkLiftOff = [] { gProcedureErrors.CheckLiftOff(); };
+  s.sayHelicopterDestroyed = CrewVoice::SayHelicopterDestroyed;
+  s.sayHullDamaged = CrewVoice::SayHullDamaged;
+  s.sayHullCollision = CrewVoice::SayHullCollision;
+  s.noteDamage = CrewVoice::NoteDamage;
+  s.markDestroyed = CrewVoice::MarkDestroyed;
+  s.reportProcedureError = [](int32_t kind) { gProcedureErrors.Report(kind); };
   s.setMissionStage = [](int32_t stage) { gMission.SetStage(stage); };
   s.deleteCarriedObjects = [] { gMission.DeleteCarriedObjects(); };
   s.setViewMode = [](int32_t mode) { SimSetViewMode(mode); };
