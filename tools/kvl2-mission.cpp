@@ -1,0 +1,563 @@
+// kvl2-mission: one demo mission flown headless through the real simulation
+// step by a pilot script, with the result and a transcript on standard
+// output. See docs/mission-runner.md.
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Bindings.h"
+#include "engine/core/Log.h"
+#include "engine/frame/FrameMailbox.h"
+#include "engine/game/ConfigBlock.h"
+#include "engine/game/MissionResult.h"
+#include "engine/input/RawInput.h"
+#include "engine/language/Language.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/Renderer.h"
+#include "heli/flight/FlightAxes.h"
+#include "mission/Mission.h"
+#include "mission/Simulation.h"
+#include "mission/core/MissionStart.h"
+#include "mission/core/MissionState.h"
+#include "mission/crew/CrewSpeech.h"
+#include "mission/procedure/ProcedureErrors.h"
+#include "mission/sim/FlightFlags.h"
+#include "mission/sim/MessageConsole.h"
+#include "mission/sim/SimKeys.h"
+#include "mission/sim/SimParts.h"
+#include "platform/AudioOutput.h"
+#include "platform/Random.h"
+#include "platform/WindowMessages.h"
+#include "tools/DemoInstall.h"
+#include "world/areas/Area.h"
+#include "world/areas/AreaServer.h"
+#include "world/terrain/Landscape.h"
+
+namespace {
+
+// A back buffer in plain memory: the frames are drawn, nobody looks.
+class MemoryBackBuffer : public RenderSurfaces {
+ public:
+  MemoryBackBuffer(int w, int h) : w_(w), h_(h), pixels_(size_t(w) * size_t(h) * 4) {}
+  PixelFormat Format() const override { return PixelFormat::Xrgb8888; }
+  int LockBackBuffer(RenderTargetView* v) override {
+    v->pixels = pixels_.data();
+    v->pitch = w_ * 4;
+    v->width = w_;
+    v->height = h_;
+    v->format = PixelFormat::Xrgb8888;
+    return 1;
+  }
+  void UnlockBackBuffer() override {}
+
+ private:
+  int w_, h_;
+  std::vector<uint8_t> pixels_;
+};
+
+struct Command {
+  int line = 0;
+  std::vector<std::string> words;
+};
+
+struct Script {
+  uint32_t seed = 1;
+  MissionRequest request;
+  int stepLimit = 30 * 60 * 30;
+  std::vector<Command> commands;
+};
+
+int gStep = 0;
+GameState gRequested = GameState(0);
+std::vector<std::string> gTranscript;
+
+void Note(const std::string& text) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%6d ", gStep);
+  gTranscript.push_back(head + text);
+  std::printf("%s%s\n", head, text.c_str());
+}
+
+bool ParseInt(const std::string& s, long long lo, long long hi, long long* out) {
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (s.empty() || *end || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseDouble(const std::string& s, double lo, double hi, double* out) {
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (s.empty() || *end || !std::isfinite(v) || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+bool Fail(int line, const std::string& why) {
+  std::fprintf(stderr, "script line %d: %s\n", line, why.c_str());
+  return false;
+}
+
+// Set-up lines and the actions after them; every number range-checked.
+bool ReadScript(const char* path, Script* s) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", path);
+    return false;
+  }
+  struct SetupLine {
+    const char* word;
+    int32_t* field;
+    long long lo, hi;
+  };
+  MissionRequest& r = s->request;
+  r.timeLimit = 0;
+  r.startPosition = 1;
+  r.physicsMode = 0;
+  r.crashes = 0;
+  r.timeOfDay = 1;
+  r.weather = 0;
+  const SetupLine setup[] = {
+      {"weather", &r.weather, 0, 5},        {"time", &r.timeOfDay, 0, 3},
+      {"start", &r.startPosition, 0, 2},    {"physics", &r.physicsMode, 0, 3},
+      {"crashes", &r.crashes, 0, 1},        {"timelimit", &r.timeLimit, 0, 1},
+  };
+  std::string text;
+  int number = 0;
+  while (std::getline(in, text)) {
+    ++number;
+    if (size_t hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+    std::istringstream words(text);
+    Command c;
+    c.line = number;
+    for (std::string w; words >> w;) c.words.push_back(w);
+    if (c.words.empty()) continue;
+    const std::string& head = c.words[0];
+    bool isSetup = false;
+    for (const SetupLine& l : setup) {
+      if (head != l.word) continue;
+      long long v;
+      if (c.words.size() != 2 || !ParseInt(c.words[1], l.lo, l.hi, &v))
+        return Fail(number, head + " wants one number in range");
+      *l.field = int32_t(v);
+      isSetup = true;
+    }
+    if (isSetup) continue;
+    long long v;
+    if (head == "seed") {
+      if (c.words.size() != 2 || !ParseInt(c.words[1], 0, 0xFFFFFFFFll, &v))
+        return Fail(number, "seed wants a tick count");
+      s->seed = uint32_t(v);
+    } else if (head == "limit") {
+      if (c.words.size() != 2 || !ParseInt(c.words[1], 1, 1000000, &v))
+        return Fail(number, "limit wants a step count");
+      s->stepLimit = int(v);
+    } else {
+      s->commands.push_back(c);
+    }
+  }
+  return true;
+}
+
+// Virtual-key codes of the names a script may press.
+int KeyCode(const std::string& name) {
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+    return std::toupper(static_cast<unsigned char>(name[0]));
+  if ((name[0] == 'F' || name[0] == 'f') && name.size() <= 3) {
+    long long n;
+    if (ParseInt(name.substr(1), 1, 12, &n)) return VK_F1 + int(n) - 1;
+  }
+  if (name == "Escape") return VK_ESCAPE;
+  if (name == "Shift") return VK_SHIFT;
+  if (name == "Space") return VK_SPACE;
+  return -1;
+}
+
+const char* kStageNames[] = {"none", "at site", "to hospital", "to drop-off", "to base",
+                             "completed", "failed"};
+
+class Runner {
+ public:
+  explicit Runner(const Script& s) : script_(s) {}
+
+  // Set-up, the flight, the result; the exit status.
+  int Run() {
+    MissionResult result;
+    int status = Fly();
+    if (status == 2) return 2;
+    result = BuildMissionResult();
+    PrintResult(result);
+    return status;
+  }
+
+ private:
+  enum class Pilot { Stick, Hover, Land };
+  struct SimStickValues {
+    double collective = 0, pedal = 0, pitch = 0, bank = 0;
+  };
+
+  int Fly() {
+    for (const Command& c : script_.commands) {
+      if (gRequested == GameState::Debriefing) break;
+      if (!Do(c)) {
+        std::printf("script line %d failed at step %d\n", c.line, gStep);
+        Leave();
+        return 1;
+      }
+    }
+    if (gRequested != GameState::Debriefing) Leave();
+    return 0;
+  }
+
+  bool Do(const Command& c) {
+    const std::vector<std::string>& w = c.words;
+    const std::string& head = w[0];
+    double a = 0, b = 0, d = 0, e = 0;
+    long long n = 0, limit = 0;
+    if (head == "stick" && w.size() == 5 && ParseDouble(w[1], -1, 1, &a) &&
+        ParseDouble(w[2], -1, 1, &b) && ParseDouble(w[3], -1, 1, &d) && ParseDouble(w[4], -1, 1, &e)) {
+      pilot_ = Pilot::Stick;
+      stick_ = {a, b, d, e};
+      return true;
+    }
+    if (head == "hover" && w.size() == 2 && ParseDouble(w[1], 0.5, 3000, &a)) {
+      pilot_ = Pilot::Hover;
+      hoverHeight_ = a;
+      return true;
+    }
+    if (head == "key" && (w.size() == 2 || w.size() == 3)) {
+      int key = KeyCode(w[1]), mod = w.size() == 3 ? KeyCode(w[2]) : 0;
+      if (key < 0 || mod < 0) return false;
+      if (mod) gKeyTable[mod] = 1;
+      gKeyTable[key] = 1;
+      Step();
+      gKeyTable[key] = 0;
+      if (mod) gKeyTable[mod] = 0;
+      Step();
+      return true;
+    }
+    if ((head == "hold" || head == "release") && w.size() == 2) {
+      int key = KeyCode(w[1]);
+      if (key < 0) return false;
+      gKeyTable[key] = head == "hold";
+      return true;
+    }
+    if (head == "steps" && w.size() == 2 && ParseInt(w[1], 1, 1000000, &n)) {
+      for (long long i = 0; i < n; ++i)
+        if (!Step()) return false;
+      return true;
+    }
+    if (head == "teleport" && w.size() == 5 && ParseDouble(w[2], -5000, 5000, &a) &&
+        ParseDouble(w[3], -5000, 5000, &b) && ParseDouble(w[4], 1, 3000, &d)) {
+      return Teleport(w[1], a, b, d);
+    }
+    if (head == "wait" && w.size() >= 3 && ParseInt(w.back(), 1, 1000000, &limit)) {
+      auto until = [&](auto done) {
+        for (long long i = 0; i < limit; ++i) {
+          if (done()) return true;
+          if (!Step()) return false;
+        }
+        return bool(done());
+      };
+      if (w[1] == "stage" && w.size() == 4 && ParseInt(w[2], 0, 6, &n))
+        return until([&] { return gMission.stage == n; });
+      if (w[1] == "landed" && w.size() == 3)
+        return until([] { return SimHelicopter().landedState != 0; });
+      if (w[1] == "airborne" && w.size() == 3)
+        return until([] { return SimHelicopter().landedState == 0; });
+      if (w[1] == "speech" && w.size() == 4 && ParseInt(w[2], 0, kSpeechIdCount - 1, &n))
+        return until([&] { return !gCrewSpeech.isPending(SpeechId(n)); });
+      if (w[1] == "rpm" && w.size() == 4 && ParseDouble(w[2], 0, 1000, &a))
+        return until([&] { return SimFlightOutput().rotorRpm >= a; });
+      return false;
+    }
+    if (head == "land" && w.size() == 2 && ParseInt(w[1], 1, 1000000, &limit)) {
+      pilot_ = Pilot::Land;
+      for (long long i = 0; i < limit; ++i) {
+        if (SimHelicopter().landedState != 0) {
+          stick_ = {};
+          pilot_ = Pilot::Stick;
+          return true;
+        }
+        if (!Step()) return false;
+      }
+      return false;
+    }
+    if (head == "leave" && w.size() == 1) return Leave();
+    std::fprintf(stderr, "script line %d: unknown or malformed\n", c.line);
+    return false;
+  }
+
+  // The phases' places: the site, the base or the drop-off of the running
+  // mission, with an offset in metres, in a hover.
+  bool Teleport(const std::string& where, double dx, double dz, double height) {
+    Vec3 at;
+    int area;
+    if (where == "site") {
+      at = gMission.site, area = gMission.siteArea;
+    } else if (where == "base") {
+      at = gMission.base, area = gMission.baseArea;
+    } else if (where == "dropoff") {
+      at = gMission.dropoff, area = gMission.dropoffArea;
+    } else if (where == "hospital") {
+      at = gMission.hospital, area = gMission.hospitalArea;
+    } else {
+      return false;
+    }
+    if (gAreaServer && gCurrentAreaNumber != area) gAreaServer->SelectArea(area);
+    SimHelicopterPose p = SimHelicopter();
+    gMissionStartHooks.placeHelicopter(script_.request.physicsMode, script_.request.crashes, 1,
+                                       at.x + dx, at.z + dz, height, 100.0, kZeroVector,
+                                       Angles{p.angles.yaw, 0.0, 0.0});
+    Note("teleport " + where);
+    pilot_ = Pilot::Hover;
+    hoverHeight_ = height;
+    return true;
+  }
+
+  bool Leave() {
+    gKeyTable[VK_ESCAPE] = 1;
+    Step();
+    gKeyTable[VK_ESCAPE] = 0;
+    Step();
+    int yes = YesKeyOf(gLanguageIndex);
+    for (int i = 0; i < 30 && gRequested != GameState::Debriefing; ++i) {
+      gKeyTable[yes] = 1;
+      Step();
+      gKeyTable[yes] = 0;
+      Step();
+    }
+    return gRequested == GameState::Debriefing;
+  }
+
+  double Height() const {
+    SimHelicopterPose p = SimHelicopter();
+    return TerrainHeight(p.position.x, p.position.z) - p.position.y;
+  }
+
+  // The hover hold: the attitude follows the speed, the stick the attitude,
+  // the collective the height.
+  SimStickValues HoverStick(double wantHeight) const {
+    SimHelicopterPose p = SimHelicopter();
+    double h = p.angles.yaw;
+    double forward = p.velocity.x * std::sin(h) + p.velocity.z * std::cos(h);
+    double right = p.velocity.x * std::cos(h) - p.velocity.z * std::sin(h);
+    auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
+    double pitch = clamp(0.03 * forward, 0.25);
+    double roll = clamp(-0.03 * right, 0.25);
+    SimStickValues s;
+    s.collective = clamp(0.1 * (wantHeight - Height()) + 0.15 * p.velocity.y, 0.8);
+    s.pitch = clamp(3.0 * (pitch - p.angles.pitch), 1.0);
+    s.bank = clamp(3.0 * (roll - p.angles.roll), 1.0);
+    return s;
+  }
+
+  // One main-loop pass: poll, the pilot's stick, the step, one frame drawn,
+  // 1/30 s of sound; then what changed goes to the transcript.
+  bool Step() {
+    if (gStep >= script_.stepLimit) {
+      if (!limitNoted_) Note("step limit");
+      limitNoted_ = true;
+      return false;
+    }
+    PollInput();
+    SimStickValues s = stick_;
+    if (pilot_ == Pilot::Hover) s = HoverStick(hoverHeight_);
+    if (pilot_ == Pilot::Land) {
+      s = HoverStick(-3.0);
+      s.collective = std::fmax(-0.3, s.collective);
+    }
+    gCrewKeyStates[kCrewCollective].value = s.collective;
+    gCrewKeyStates[kCrewPedal].value = s.pedal;
+    gCrewKeyStates[kCrewCyclicPitch].value = s.pitch;
+    gCrewKeyStates[kCrewCyclicBank].value = s.bank;
+    SimCallback(1.0 / 30.0);
+    ++gStep;
+    if (FrameSlot* slot = TakeFrameSlotForDrawing()) {
+      BeginRenderFrame();
+      RenderCallback(0, 0, slot->buffer);
+      EndRenderFrame();
+      gRenderFrameCount.fetch_add(1);
+      FinishDrawnSlot(slot);
+    }
+    AdvanceAudioOutput(44100 / 30);
+    Watch();
+    SimHelicopterPose p = SimHelicopter();
+    if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y) || !std::isfinite(p.position.z)) {
+      Note("helicopter position not finite");
+      return false;
+    }
+    return true;
+  }
+
+  void Watch() {
+    if (gMission.stage != stage_) {
+      stage_ = gMission.stage;
+      Note(std::string("stage ") + std::to_string(stage_) + " " +
+           (stage_ >= 0 && stage_ <= 6 ? kStageNames[stage_] : "?"));
+    }
+    for (; consoleTail_ != gMessageConsole.tail; consoleTail_ = (consoleTail_ + 1) % kConsoleSlots)
+      Note(std::string("console \"") + gMessageConsole.lines[consoleTail_] + "\"");
+    for (; errors_ < gProcedureErrors.count; ++errors_) {
+      int kind = gProcedureErrors.kinds[errors_];
+      Note("error " + std::to_string(kind) + " \"" + gProcedureErrors.ReportedText(errors_) + "\"");
+    }
+    if (gRequested == GameState::Debriefing && !debriefNoted_) {
+      debriefNoted_ = true;
+      Note("debriefing");
+    }
+  }
+
+  static void PrintResult(const MissionResult& r) {
+    std::printf("result outcome %d\n", r.outcome);
+    std::printf("result objectives %d/%d\n", r.objectivesAchieved, r.objectivesTotal);
+    std::printf("result points outcome %d goals %d time %d damage %d errors %d score %d\n",
+                r.outcomePoints, r.goalsPoints, r.timePoints, r.damagePoints, r.errorPoints,
+                r.score);
+    std::printf("result outcome-text \"%s\"\n", r.outcomeText);
+    std::printf("result goals-text \"%s\"\n", r.goalsText);
+    std::printf("result damage-text \"%s\"\n", r.damageText);
+    for (int i = 0; i < r.errorCount && i < 6; ++i)
+      std::printf("result error \"%s\"\n", r.errorTexts[i]);
+    std::printf("result pilot-killed %d\n", r.pilotKilled);
+    std::printf("result mission-time %.2f flight-time %.2f\n", r.missionTime, r.flightTime);
+    const ConfigBlock* config = gSimulationServices.config();
+    int index = gFlightFlags.missionIndex;
+    bool done = config && index >= 0 && index < kMissionCapacity && config->missionDone[index];
+    std::printf("result mission-done %d\n", done ? 1 : 0);
+  }
+
+  const Script& script_;
+  Pilot pilot_ = Pilot::Hover;
+  double hoverHeight_ = 40.0;
+  SimStickValues stick_;
+  int stage_ = -1;
+  int consoleTail_ = 0;
+  int errors_ = 0;
+  bool limitNoted_ = false;
+  bool debriefNoted_ = false;
+};
+
+CrewSpeech gDefaultSpeech;
+
+std::string SpeechName(SpeechId id) { return std::to_string(int(id)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir;
+  int arg = 1;
+  if (arg + 1 < argc && std::strcmp(argv[arg], "--dir") == 0) {
+    dir = argv[arg + 1];
+    arg += 2;
+  }
+  long long index;
+  if (argc - arg != 2 || !ParseInt(argv[arg], 0, 1000000, &index)) {
+    std::fprintf(stderr, "usage: kvl2-mission [--dir FOLDER] MISSION-INDEX SCRIPT\n");
+    return 1;
+  }
+  Script script;
+  std::string scriptPath = argv[arg + 1];
+  if (!ReadScript(scriptPath.c_str(), &script)) return 1;
+  script.request.missionIndex = int32_t(index);
+
+  bool ownDir = dir.empty();
+  if (ownDir) {
+    char temp[] = "/tmp/kvl2-mission.XXXXXX";
+    if (!::mkdtemp(temp)) {
+      std::fprintf(stderr, "no temporary folder\n");
+      return 1;
+    }
+    dir = temp;
+  }
+  std::string error;
+  if (::chdir(dir.c_str()) != 0 || !GenerateDemoInstallation(".", error)) {
+    std::fprintf(stderr, "no demo installation in %s: %s\n", dir.c_str(), error.c_str());
+    return 1;
+  }
+  OpenLog("dat\\kvl2.log", "Log created....");
+  gLanguageIndex = 0;
+  if (!gLanguage.Load("dat\\language.ini")) {
+    std::fprintf(stderr, "Error loading language file\n");
+    return 1;
+  }
+  // Game time only: the sound device moves on by each step's 1/30 s.
+  SetAudioOutputMode(AudioOutputMode::Manual);
+  MemoryBackBuffer surfaces(320, 240);
+  RenderDeviceOptions options;
+  options.bandThreads = 1;
+  if (!InitRenderer(&surfaces, 320, 240, 32, options)) {
+    std::fprintf(stderr, "Init of renderer failed\n");
+    return 1;
+  }
+  BindSimulationServices();
+  // The runner is the main loop: it takes the state requests itself.
+  gSimulationServices.requestState = [](GameState s) { gRequested = s; };
+  if (!InitSimulation(nullptr, "", 0)) {
+    std::fprintf(stderr, "Init of simulation failed\n");
+    return 1;
+  }
+  if (!InitRenderSide(nullptr, "", 0)) {
+    std::fprintf(stderr, "Init of render side failed\n");
+    return 1;
+  }
+  gDefaultSpeech = gCrewSpeech;
+  gCrewSpeech.say = [](SpeechId id) {
+    Note("say " + SpeechName(id));
+    gDefaultSpeech.say(id);
+  };
+  gCrewSpeech.enqueue = [](SpeechId id) {
+    Note("queue " + SpeechName(id));
+    gDefaultSpeech.enqueue(id);
+  };
+  gCrewSpeech.sayNow = [](SpeechId id) {
+    Note("say-now " + SpeechName(id));
+    gDefaultSpeech.sayNow(id);
+  };
+
+  // The way into a flight: the seeded preparation, then the start with its
+  // ten tries, each reseeded with the try mixed in.
+  SRand(script.seed);
+  MissionRequest request = script.request;
+  MissionDefinition* mission = PrepareMission(&request);
+  if (!mission) {
+    std::fprintf(stderr, "Error loading mission.... sorry\n");
+    return 1;
+  }
+  SetMissionSeed(mission, script.seed);
+  bool started = false;
+  for (int attempt = 0; attempt < 10 && !started; ++attempt) {
+    started = StartMission(request, mission) != 0;
+    if (!started) SetMissionSeed(mission, script.seed + 7919u * (attempt + 1));
+  }
+  if (!started) {
+    std::fprintf(stderr, "the mission did not start\n");
+    return 1;
+  }
+  std::printf("mission %d \"%s\" seed %u\n", request.missionIndex, mission->title, script.seed);
+  // The script is a stick: values as given, not smoothed key presses.
+  for (int id = kCrewCollective; id <= kCrewCyclicBank; ++id)
+    gCrewKeys->bindings[id].kind = InputBindingKind::Empty;
+  gPilotControls.collectiveFromKeys = gPilotControls.pedalFromKeys = 0;
+  gPilotControls.pitchFromKeys = gPilotControls.bankFromKeys = 0;
+
+  Runner runner(script);
+  int status = runner.Run();
+  ReleaseRenderer();
+  ShutdownAudioOutput();
+  if (ownDir) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  return status;
+}
