@@ -177,14 +177,22 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
   };
   // The first flight: the helicopter on the ground at the mission's base,
   // seen from the chase view behind it. The sky's blue-grey above the
-  // horizon, the ground's warm grey below it, and the red of the body in the
-  // middle.
+  // horizon, the ground's warm grey below it, and in the middle the
+  // helicopter's tail: the shaded grey of the body seen from behind and the
+  // red of its stripes, colours that neither the sky nor the ground has.
   EXPECT_GE(where(0, 0, 640, 60, [](auto c) { return c[2] > c[0] + 10 && c[2] > 130; }), 10000)
       << "sky";
   EXPECT_GE(where(0, 300, 640, 340, [](auto c) { return c[0] > c[2] && c[0] > 80; }), 20000)
       << "ground";
-  EXPECT_GE(where(270, 150, 370, 340, [](auto c) { return c[0] > 120 && c[1] < 60; }), 300)
+  EXPECT_GE(where(270, 150, 370, 300,
+                  [](auto c) {
+                    return std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12 &&
+                           c[0] > 30 && c[0] < 110;
+                  }),
+            400)
       << "helicopter body";
+  EXPECT_GE(where(270, 150, 370, 300, [](auto c) { return c[0] > 2 * c[1] + 20 && c[0] > 50; }), 40)
+      << "helicopter's red";
   // The console's background in the lower right corner.
   EXPECT_GE(where(560, 420, 640, 480, [](auto c) { return c[0] < 60 && c[2] < 80; }), 1500)
       << "console";
