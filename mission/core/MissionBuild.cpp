@@ -70,9 +70,8 @@ WorldObject* CreateMissionObject(const ObjectDescription& d) {
     return ship;
   }
   if (EqualNoCase(ai, "stretcher")) {
-    CrewPerson* c = new CrewPerson(kHelperStretcherTeam);
+    StretcherTeam* c = new StretcherTeam();
     c->SetState(d.movementState);
-    c->role = kRoleInHeli;
     return c;
   }
   if (EqualNoCase(ai, "RescueSwimmer") || EqualNoCase(ai, "DirectHoister")) {
