@@ -20,6 +20,7 @@
 #include "tests/RendererTestSupport.h"
 #include "tests/TestSupport.h"
 #include "tools/DemoHelicopter.h"
+#include "tools/DemoRescueDevices.h"
 #include "tools/DemoMeshes.h"
 #include "tools/DemoSky.h"
 #include "world/collision/CollisionModel.h"
@@ -38,6 +39,7 @@ class DemoHelicopterTest : public ::testing::Test {
     ASSERT_TRUE(GenerateDemoMeshes(".", error)) << error;
     ASSERT_TRUE(GenerateDemoSky(".", error)) << error;
     ASSERT_TRUE(GenerateDemoHelicopter(".", error)) << error;
+    ASSERT_TRUE(GenerateDemoRescueDevices(".", error)) << error;  // the hoist cable's
     ResetCollisionModels();
     SetMeshPath("models\\", 0);
     SetTexturePath("textures\\", 0);

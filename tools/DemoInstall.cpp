@@ -10,6 +10,7 @@
 #include "tools/DemoFlightPictures.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoHelicopter.h"
+#include "tools/DemoRescueDevices.h"
 #include "tools/DemoMenus.h"
 #include "tools/DemoMarkers.h"
 #include "tools/DemoMeshes.h"
@@ -77,6 +78,7 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoSky(dirName, error)) return false;
   if (!GenerateDemoCockpit(dirName, error)) return false;
   if (!GenerateDemoHelicopter(dirName, error)) return false;
+  if (!GenerateDemoRescueDevices(dirName, error)) return false;
   if (!GenerateDemoFlightPictures(dirName, error)) return false;
   if (!GenerateDemoMissions(dirName, error)) return false;
   if (!GenerateDemoMarkers(dirName, error)) return false;

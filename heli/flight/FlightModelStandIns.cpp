@@ -4,6 +4,5 @@
 
 namespace FlightModel {
 
-void ApplyRopeTension() {}
 
 }  // namespace FlightModel

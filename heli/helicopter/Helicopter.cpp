@@ -13,7 +13,8 @@
 #include "heli/helicopter/HelicopterResources.h"
 #include "heli/helicopter/HelicopterServices.h"
 #include "heli/damage/HelicopterDamage.h"
-#include "heli/helicopter/HoistStandIn.h"
+#include "heli/hoist/Hoist.h"
+#include "heli/hoist/HoistCable.h"
 #include "world/collision/CollisionModel.h"
 #include "world/collision/CollisionSystem.h"
 
@@ -341,7 +342,7 @@ void Helicopter::HandleMessage(Message* message) {
         gHelicopterServices.consoleMessage("OpeningHoistDoor");
       } else if (hoist->HookInUse()) {
         gHelicopterServices.consoleMessage("HoistIsInUse");
-      } else if (hoist->boomPosition <= 0.01 && hoist->boomCommandOut) {
+      } else if (hoist->boomPosition <= 0.01 && hoist->boomCommand == 1) {
         doorCommand = 0;
         gHelicopterServices.consoleMessage("ClosingHoistDoor");
         gHelicopterServices.sayDoorClosed();
@@ -392,6 +393,7 @@ double HelicopterEnterArea(double x, double altitude, double z, double distance,
   h->UpdateMatrix();
   const Vec3 shift = {h->position.x - before.x, h->position.y - before.y,
                       h->position.z - before.z};
+  if (h->hoist && h->hoist->cable) h->hoist->cable->Shift(shift);
   if (gTransitShift) gTransitShift(shift);
   return time;
 }

@@ -9,7 +9,7 @@
 #include "heli/helicopter/Helicopter.h"
 #include "heli/helicopter/HelicopterResources.h"
 #include "heli/helicopter/HelicopterServices.h"
-#include "heli/helicopter/HoistStandIn.h"
+#include "heli/hoist/Hoist.h"
 #include "platform/Random.h"
 #include "world/effects/Effects.h"
 #include "world/objects/ObjectGrid.h"

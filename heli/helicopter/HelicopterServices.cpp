@@ -24,6 +24,18 @@ HelicopterServices DefaultHelicopterServices() {
       [](int32_t) {},
       [] {},
       [](int32_t) {},
+      [](WorldObject*, int32_t, int32_t) {},
+      [](WorldObject*, int32_t) {},
+      [](WorldObject*) { return int32_t{1}; },
+      [](WorldObject*) {},
+      [] { return int32_t{0}; },
+      [] { return int32_t{0}; },
+      [](int32_t, int32_t, int32_t) {},
+      [](int32_t, int32_t, double) {},
+      [](int32_t, int32_t) {},
+      [](int32_t, int32_t) {},
+      [] {},
+      [](const Vec3&) {},
   };
 }
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "engine/input/InputMap.h"
+#include "engine/math/MathLib.h"
 
 // What the helicopter asks of the layers above it (the mission, the crew,
 // the console, the camera, the simulation step). app/ binds it field by
@@ -50,6 +51,30 @@ struct HelicopterServices {
   void (*deleteCarriedObjects)();
   // ViewCamera::SetMode of gViewCamera (8: Orbit, after the hull is lost).
   void (*setViewMode)(int32_t mode);
+
+  // The hoist cable's mission work. Places: 0 the helicopter, 1 the field.
+  // A load moves between the mission's lists by its HoistLoadKind (1 victim,
+  // 2 cargo, 4 rescue swimmer, 5 person in the sling; the last two with
+  // CrewPerson::role 1 when they come aboard).
+  void (*moveHoistLoad)(class WorldObject* load, int32_t kind, int32_t toPlace);
+  // Actor::SetState of a person on the hook (MovementState).
+  void (*setPersonState)(class WorldObject* person, int32_t state);
+  // 1 while a person on the hook has health above 0.
+  int32_t (*personAlive)(class WorldObject* person);
+  // Mission::ReportCondition of a survivor taken aboard.
+  void (*reportCondition)(class WorldObject* victim);
+  // Victims left in the field, and those still waiting for the direct
+  // hoister (Mission::NearestWaitingVictim, any distance).
+  int32_t (*fieldVictimCount)();
+  int32_t (*waitingDirectHoistVictims)();
+  // CrewVoice call-outs of the cable.
+  void (*sayLoadAttached)(int32_t kind, int32_t device, int32_t mode);
+  void (*sayBelowAircraft)(int32_t device, int32_t kind, double length);
+  void (*sayDeviceInWater)(int32_t device, int32_t kind);
+  void (*saySwimmerContact)(int32_t device, int32_t kind);
+  void (*saySwimmerReleased)();
+  // The hook's world position after every cable step (gMission.hookPoint).
+  void (*publishHookPoint)(const Vec3& hook);
 };
 
 extern HelicopterServices gHelicopterServices;
