@@ -6,6 +6,7 @@
 #include "tools/AirfoilTableWriter.h"
 #include "tools/DemoAreas.h"
 #include "tools/DemoCockpit.h"
+#include "tools/DemoCrew.h"
 #include "tools/DemoFiles.h"
 #include "tools/DemoFlightPictures.h"
 #include "tools/DemoFonts.h"
@@ -84,6 +85,7 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoMarkers(dirName, error)) return false;
   // After the missions: its pose meshes replace theirs.
   if (!GenerateDemoPeople(dirName, error)) return false;
+  if (!GenerateDemoCrew(dirName, error)) return false;
   if (!GenerateDemoTerrain(dirName, error)) return false;
   if (!GenerateDemoAreas(dirName, error)) return false;
   if (!GenerateDemoMenus(dirName, error)) return false;
