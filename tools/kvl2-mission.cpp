@@ -28,6 +28,7 @@
 #include "mission/Simulation.h"
 #include "mission/core/MissionStart.h"
 #include "mission/core/MissionState.h"
+#include "mission/core/RescueTask.h"
 #include "mission/crew/CrewSpeech.h"
 #include "mission/procedure/ProcedureErrors.h"
 #include "mission/sim/FlightFlags.h"
@@ -40,6 +41,7 @@
 #include "tools/DemoInstall.h"
 #include "world/areas/Area.h"
 #include "world/areas/AreaServer.h"
+#include "world/objects/WorldObject.h"
 #include "world/terrain/Landscape.h"
 
 namespace {
@@ -294,6 +296,20 @@ class Runner {
       return false;
     }
     if (head == "leave" && w.size() == 1) return Leave();
+    if (head == "where" && w.size() == 1) {
+      // What a failing row needs to see: the pose against the mission.
+      SimHelicopterPose p = SimHelicopter();
+      char text[400];
+      std::snprintf(text, sizeof text,
+                    "where heli %.1f %.1f %.1f height %.1f landed %d area %d site area %d "
+                    "door %.1f %.1f %.1f pointer %.1f %.1f %.1f",
+                    p.position.x, p.position.y, p.position.z, Height(), p.landedState,
+                    int(gCurrentAreaNumber), gMission.siteArea, gMission.doorPoint.x,
+                    gMission.doorPoint.y, gMission.doorPoint.z, gMission.pointerTarget.x,
+                    gMission.pointerTarget.y, gMission.pointerTarget.z);
+      Note(text);
+      return true;
+    }
     std::fprintf(stderr, "script line %d: unknown or malformed\n", c.line);
     return false;
   }
@@ -309,6 +325,12 @@ class Runner {
       at = gMission.base, area = gMission.baseArea;
     } else if (where == "dropoff") {
       at = gMission.dropoff, area = gMission.dropoffArea;
+    } else if (where == "task") {
+      // The first open task's subject (the vessel to inspect, the wreck).
+      RescueTask* t = gMission.tasks;
+      while (t && !t->subject) t = t->next;
+      if (!t) return false;
+      at = t->subject->position, area = gMission.siteArea;
     } else if (where == "hospital") {
       at = gMission.hospital, area = gMission.hospitalArea;
     } else {
@@ -545,6 +567,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("mission %d \"%s\" seed %u\n", request.missionIndex, mission->title, script.seed);
+  // Where the seed put the mission: its site and its first task's subject.
+  std::printf("site %.1f %.1f area %d\n", gMission.site.x, gMission.site.z, gMission.siteArea);
+  for (RescueTask* t = gMission.tasks; t; t = t->next)
+    if (t->subject) {
+      std::printf("subject %.1f %.1f\n", t->subject->position.x, t->subject->position.z);
+      break;
+    }
   // The script is a stick: values as given, not smoothed key presses.
   for (int id = kCrewCollective; id <= kCrewCyclicBank; ++id)
     gCrewKeys->bindings[id].kind = InputBindingKind::Empty;
