@@ -7,6 +7,7 @@
 #include "engine/language/LanguageIds.h"
 #include "heli/flight/FlightModel.h"
 #include "heli/helicopter/Helicopter.h"
+#include "heli/hoist/Hoist.h"
 #include "mission/core/MissionState.h"
 #include "mission/crew/CrewSpeech.h"
 #include "mission/data/MissionDefinition.h"
@@ -19,7 +20,9 @@ CrewInputs DefaultCrewInputs() {
   in.flight = []() -> const FlightModelOutput* { return &gFlightModelOutput; };
   in.doorOpening = [] { return gMission.helicopter ? gMission.helicopter->DoorOpening() : 0.0; };
   in.landedState = [] { return gMission.helicopter ? gMission.helicopter->LandedState() : 0; };
-  in.boomPosition = [] { return 0.0; };
+  in.boomPosition = [] {
+    return gHelicopter && gHelicopter->hoist ? gHelicopter->hoist->boomPosition : 0.0;
+  };
   in.loadOnCable = [] { return gMission.hoistCable && gMission.hoistCable->Load() != nullptr; };
   in.stage = [] { return gMission.stage; };
   in.missionType = [] { return gMission.type; };
