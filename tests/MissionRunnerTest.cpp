@@ -109,7 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"FreeFlight", 11, "freeflight.txt", 2, "0/0", "outcome -1000 goals -1000 time -1000",
             {"\"No mistakes made\""}, 0, nullptr},
         Row{"Inspect", 6, "inspect.txt", 1, "1/1", "outcome ", {"\"No mistakes made\""}, 1,
-            "the cabin code does not write the mission's door point yet"}),
+            "the cabin code does not write the mission's door point yet"},
+        // Home before the site is done: not completed, no points.
+        Row{"LeaveEarly", 0, "leave-early.txt", 2, "0/1", "outcome 0 goals 0 time -1000",
+            {"\"No mistakes made\""}, 0, nullptr},
+        // From the engine start: off the ground while the ready call-out
+        // still plays records kind 12; after it, nothing.
+        Row{"LiftOffBeforeReady", 0, "early-liftoff.txt", 2, "0/1", "outcome 0 goals 0",
+            {"\"Lifted off before the crew reported ready\""}, 0, nullptr},
+        Row{"LiftOffAfterReady", 0, "ready-liftoff.txt", 2, "0/1", "outcome 0 goals 0",
+            {"\"No mistakes made\""}, 0, nullptr},
+        Row{"TotalCrash", 0, "crash.txt", 0, "0/1", "outcome ", {"\"Total crash\""}, 0,
+            "a dive into the ground from 300 m records a collision but never destroys the hull"}),
     RowName);
 
 // Same tick count, separate processes: the same flight to the last line.

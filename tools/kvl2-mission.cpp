@@ -23,6 +23,7 @@
 #include "engine/language/Language.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/Renderer.h"
+#include "engine/sound/AudioMixer.h"
 #include "heli/flight/FlightAxes.h"
 #include "mission/Mission.h"
 #include "mission/Simulation.h"
@@ -404,6 +405,8 @@ class Runner {
     gCrewKeyStates[kCrewCyclicPitch].value = s.pitch;
     gCrewKeyStates[kCrewCyclicBank].value = s.bank;
     SimCallback(1.0 / 30.0);
+    // The main loop's own pass work after the step.
+    gAudioMixer.Update(1.0 / 30.0);
     ++gStep;
     if (FrameSlot* slot = TakeFrameSlotForDrawing()) {
       BeginRenderFrame();
