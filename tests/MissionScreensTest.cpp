@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/game/GameState.h"
 #include "engine/language/Language.h"
+#include "engine/sound/AudioMixer.h"
 #include "engine/window/Display.h"
 #include "frontend/FrontEndState.h"
 #include "frontend/MousePointer.h"
@@ -284,13 +285,26 @@ TEST_F(MissionScreens, BriefingButtonsWindLineAndTitle) {
   StandAloneFrame(briefing_, 300, 434, true);
   EXPECT_EQ(fe_.requestedState, int32_t(GameState::Flight));  // Resume
   fe_.requestedState = 0;
+  // Paused again, with the sound silenced as the flight leaves it.
+  fe_.missionPaused = 1;
+  fe_.screenEntered = 1;
+  StandAloneFrame(briefing_);
+  gAudioMixer.speech.Deactivate();
   StandAloneFrame(briefing_, 100, 434);
   StandAloneFrame(briefing_, 100, 434, true);
   EXPECT_EQ(fe_.requestedState, int32_t(GameState::Debriefing));  // Abort
+  EXPECT_TRUE(gAudioMixer.speech.IsActive());  // the flight left it silenced
   fe_.screenEntered = 1;
   StandAloneFrame(briefing_);
   EXPECT_TRUE(briefing_.Button(0)->IsActive());
   EXPECT_FALSE(briefing_.Button(3)->IsActive());
+  fe_.requestedState = 0;
+  gAudioMixer.speech.Deactivate();
+  StandAloneFrame(briefing_, 100, 434);
+  StandAloneFrame(briefing_, 100, 434, true);
+  EXPECT_EQ(fe_.requestedState, int32_t(GameState::Debriefing));  // Reject: silent
+  EXPECT_FALSE(gAudioMixer.speech.IsActive());
+  gAudioMixer.speech.Activate();
   fe_.mission = nullptr;
 }
 

@@ -71,7 +71,7 @@ class AbortMissionAction : public Behaviour {
   void Act(Element&) override {
     // The flight was left with the sound silenced.
     gAudioMixer.speech.Activate();
-    gAudioMixer.speech.Say(SpeechId::MissionTerminated);
+    gAudioMixer.speech.SayNow(SpeechId::MissionTerminated);
     context_->requestedState = StateValue(GameState::Debriefing);
     context_->screenEntered = 1;
   }
