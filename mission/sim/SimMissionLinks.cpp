@@ -86,5 +86,5 @@ void BindMissionToFlight() {
   gAreaServerServices.setViewEye = [](const Vec3& eye) { SimSetEye(eye); };
   gAreaServerServices.applyTimeJump = MissionApplyTimeJump;
   gAreaServerServices.enterArea = SimEnterArea;
-  gAreaServerServices.addMissionTime = [](double seconds) { gMission.clock += seconds; };
+  gAreaServerServices.addMissionTime = [](double seconds) { gMission.missionTime += seconds; };
 }
