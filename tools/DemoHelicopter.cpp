@@ -129,7 +129,9 @@ void Cabin(MeshDesc* m, Vec3 o = kZeroVector) {
   Box(m, {0.9, 0.95, -1.8}, {0.93, 1.3, 2.6}, kRed, o);
   Box(m, {-0.93, 0.95, -1.8}, {-0.9, 1.3, 2.6}, kRed, o);
   // The red nose below the windscreen.
-  Loft(m, {2.6, 0.9, 0.3, 1.65}, {3.75, 0.4, 0.95, 1.5}, kRed, o);
+  // Its top stays below the pilot's eye (0.5 m down from the origin),
+  // or its back face fills the cockpit view.
+  Loft(m, {2.6, 0.9, 0.75, 1.65}, {3.75, 0.4, 0.95, 1.5}, kRed, o);
   // Engine deck with the two engines' exhausts, one each side.
   Box(m, {-0.62, -1.0, -1.6}, {0.62, -0.55, 1.6}, kWhite, o);
   Box(m, {0.62, -0.92, -1.45}, {0.78, -0.66, -0.75}, kDark, o);
@@ -222,7 +224,7 @@ MeshDesc Airframe() {
 
 MeshDesc Windows() {
   MeshDesc m = NewMesh();
-  Loft(&m, {2.6, 0.89, -0.5, 0.3}, {3.55, 0.42, 0.55, 0.95}, kGlass);
+  Loft(&m, {2.6, 0.89, -0.5, 0.75}, {3.55, 0.42, 0.55, 0.95}, kGlass);
   // The cabin's side windows, both sides, just proud of the skin.
   Box(&m, {0.9, -0.3, -1.4}, {0.92, 0.5, -0.3}, kGlass);
   Box(&m, {-0.92, -0.3, -1.4}, {-0.9, 0.5, -0.3}, kGlass);
@@ -232,11 +234,14 @@ MeshDesc Windows() {
 
 MeshDesc Cockpit() {
   MeshDesc m = NewMesh();
-  Box(&m, {-0.8, 0.2, 2.62}, {0.8, 0.6, 2.75}, kDark);  // instrument panel
-  Box(&m, {-0.1, 0.6, 2.2}, {0.1, 1.4, 2.75}, kDark);   // centre console
+  // The panel sits below the pilot's eye line and inside the cabin's
+  // front, so the cockpit view sees it under the windscreen and the
+  // instrument view (eye 0.83 m down) looks straight at it.
+  Box(&m, {-0.8, 0.62, 2.5}, {0.8, 1.0, 2.58}, kDark);  // instrument panel
+  Box(&m, {-0.1, 1.0, 2.2}, {0.1, 1.4, 2.58}, kDark);   // centre console
   for (double x : {-0.46, 0.46}) {
-    Box(&m, {x - 0.25, 0.55, 1.8}, {x + 0.25, 0.65, 2.3}, kCabin);  // seat pan
-    Box(&m, {x - 0.25, -0.2, 1.75}, {x + 0.25, 0.6, 1.85}, kCabin);  // seat back
+    Box(&m, {x - 0.25, 0.95, 1.8}, {x + 0.25, 1.05, 2.3}, kCabin);  // seat pan
+    Box(&m, {x - 0.25, 0.0, 1.75}, {x + 0.25, 1.0, 1.85}, kCabin);   // seat back
   }
   return m;
 }
@@ -534,20 +539,23 @@ MeshDesc DemoHelicopterMesh(const std::string& file) {
 }
 
 std::string BuildDemoHelideckShip(double x, double z) {
-  // The nearest open water from the base, looking along the four axes,
-  // with the sea all round the hull.
-  const double dirs[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-  for (double d = 200.0; d <= 4000.0; d += 50.0)
-    for (const auto& dir : dirs) {
-      const double px = x + d * dir[0], pz = z + d * dir[1];
+  // The open water nearest the base, with the sea all round the hull, and
+  // more than 3 km inside the area's square so flying to it never leaves
+  // the area: the island's coast leaves sea in the square's corners.
+  const double low = 7096.0 + 100.0, high = 21576.0 - 100.0;
+  double best = -1.0, bx = 0.0, bz = 0.0;
+  for (double pz = low; pz <= high; pz += 64.0)
+    for (double px = low; px <= high; px += 64.0) {
+      const double d = std::hypot(px - x, pz - z);
+      if ((best >= 0.0 && d >= best) || TerrainHeight(px, pz) < 0.0) continue;
       bool open = true;
       for (double ox = -40.0; ox <= 40.0 && open; ox += 10.0)
         for (double oz = -60.0; oz <= 60.0 && open; oz += 10.0)
           if (TerrainHeight(px + ox, pz + oz) < 0.0) open = false;
-      if (open)
-        return "object ship_helideck " + Number(px) + " 0.00 " + Number(pz) + " 0 0 0\r\n";
+      if (open) best = d, bx = px, bz = pz;
     }
-  return "";
+  if (best < 0.0) return "";
+  return "object ship_helideck " + Number(bx) + " 0.00 " + Number(bz) + " 0 0 0\r\n";
 }
 
 bool GenerateDemoHelicopter(const std::string& dirName, std::string& error) {
@@ -586,6 +594,9 @@ bool GenerateDemoHelicopter(const std::string& dirName, std::string& error) {
     error = "cannot write " + ship.string();
     return false;
   }
+  // The helideck ship rocks on the swell like the harbour's coaster.
+  if (!WriteDemoFile(dir / "models" / "ship_helideck.txt", "; the helideck ship\r\nAI ship\r\n", error))
+    return false;
   // "debris1" in the mesh list is what lets a crash break the airframe up.
   MeshDesc chunk = NewMesh();
   Box(&chunk, {-0.3, -0.2, -0.4}, {0.3, 0.2, 0.4}, kDark);
