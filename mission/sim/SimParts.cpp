@@ -13,6 +13,7 @@
 #include "mission/sim/MessageConsole.h"
 #include "mission/sim/SimKeys.h"
 #include "mission/sim/SimParts.h"
+#include "mission/sim/SimCable.h"
 
 namespace {
 int gTouchdowns = 0;
@@ -64,6 +65,7 @@ void BindHelicopterServices() {
 int SimCreateHelicopter() {
   BindHelicopterServices();
   gHelicopter = new Helicopter();
+  BindHoistCable();
   return gHelicopter ? 1 : 0;
 }
 
