@@ -59,17 +59,20 @@ TEST_F(MissionObjectsInFlight, TrafficDrivesTheRoadsAndTheHarbourShipRocks) {
   std::vector<Car*> cars = Find<Car>();
   ASSERT_GE(cars.size(), 1u) << "the mission start spawns traffic";
   std::vector<Ship*> ships = Find<Ship>();
-  ASSERT_EQ(ships.size(), 1u) << "the coaster at the harbour pier";
+  ASSERT_EQ(ships.size(), 2u) << "the coaster at the harbour pier and the helideck ship";
   Step();
   std::vector<Vec3> from;
   for (Car* c : cars) from.push_back(c->position);
-  const Vec3 berth = ships[0]->position;
-  double minRoll = 1, maxRoll = -1;
+  std::vector<Vec3> berth;
+  for (Ship* s : ships) berth.push_back(s->position);
+  std::vector<double> minRoll(ships.size(), 1.0), maxRoll(ships.size(), -1.0);
   for (int i = 0; i < 30 * 20; ++i) {
     Step();
     if (HasFatalFailure()) return;
-    minRoll = std::fmin(minRoll, ships[0]->angles.roll);
-    maxRoll = std::fmax(maxRoll, ships[0]->angles.roll);
+    for (size_t k = 0; k < ships.size(); ++k) {
+      minRoll[k] = std::fmin(minRoll[k], ships[k]->angles.roll);
+      maxRoll[k] = std::fmax(maxRoll[k], ships[k]->angles.roll);
+    }
   }
   for (size_t i = 0; i < cars.size(); ++i) {
     EXPECT_NE(cars[i]->roadNode, nullptr);
@@ -80,9 +83,11 @@ TEST_F(MissionObjectsInFlight, TrafficDrivesTheRoadsAndTheHarbourShipRocks) {
     EXPECT_NEAR(cars[i]->position.y,
                 TerrainHeight(cars[i]->position.x, cars[i]->position.z), 1e-9);
   }
-  EXPECT_EQ(ships[0]->position.x, berth.x);
-  EXPECT_EQ(ships[0]->position.z, berth.z);
-  EXPECT_GT(maxRoll - minRoll, 0.02) << "it rocks at its berth";
+  for (size_t k = 0; k < ships.size(); ++k) {
+    EXPECT_EQ(ships[k]->position.x, berth[k].x);
+    EXPECT_EQ(ships[k]->position.z, berth[k].z);
+    EXPECT_GT(maxRoll[k] - minRoll[k], 0.02) << "ship " << k << " rocks where it lies";
+  }
 }
 
 }  // namespace
