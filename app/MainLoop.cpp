@@ -72,6 +72,12 @@ void PrepareAndStartMission() {
   FrontEndState& fe = gFrontEndState;
   fe.activeRequest = fe.missionRequest;
   if (fe.campaignRunning) S().applyCampaignChoices(fe.activeRequest, fe.trainingMission);
+  // No mission fits the pilot's rank: the running campaign stays on its page.
+  if (fe.campaignRunning && !fe.trainingMission && fe.activeRequest.missionIndex < 0) {
+    Log("No campaign mission fits the pilot's rank");
+    gGameState = GameState::Menu;
+    return;
+  }
   fe.mission = S().prepareMission(&fe.activeRequest);
   if (!fe.mission) {
     S().fatalError("Error loading mission.... sorry");

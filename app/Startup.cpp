@@ -302,6 +302,7 @@ int RunGame() {
 
   // 11 before 10: the loading bar measures against the settings' total.
   gStartScreen.SetContext(&gFrontEndState);
+  gFrontEndState.ScanSaveSlots();
   gFrontEndState.LoadConfig(kConfigFile);
   int loadingTotal = gFrontEndState.config.loadingStepTotal;
   if (!gLoadingThread.Start([loadingTotal](Thread& self) { LoadingScreenThread(self, loadingTotal); }))

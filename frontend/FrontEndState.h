@@ -4,7 +4,7 @@
 #include "engine/game/ConfigBlock.h"
 #include "engine/game/MissionRequest.h"
 #include "engine/game/MissionResult.h"
-#include "frontend/Pilot.h"
+#include "frontend/campaign/Pilot.h"
 #include "frontend/surface/GlyphOrder.h"
 #include "mission/Mission.h"
 
@@ -67,6 +67,10 @@ struct FrontEndState {
   MissionDefinition* mission = nullptr;
   ConfigBlock config;
   Pilot pilot;
+  // The last scan of the save slots.
+  char slotNames[Pilot::kSlots][30] = {};
+  uint8_t slotUsed[Pilot::kSlots] = {};
+  uint8_t slotDead[Pilot::kSlots] = {};
   int32_t campaignRunning = 0;
   int32_t nameEditing = 0;
   int32_t screenEntered = 0;
@@ -96,6 +100,9 @@ struct FrontEndState {
   // Reads the settings (defaults when missing or damaged) and copies the
   // last request into missionRequest.
   void LoadConfig(const char* path);
+  // Reads every save slot for the campaign page and the high scores; the
+  // current pilot is not touched.
+  void ScanSaveSlots();
   // Copies missionRequest into the settings and writes them.
   void SaveConfig(const char* path);
 };

@@ -143,6 +143,13 @@ int WriteFileAtomic(std::string_view gamePath, const void* data, size_t size) {
 
 bool ChangeDirectory(const std::string& hostPath) { return ::chdir(hostPath.c_str()) == 0; }
 
+bool MakeGameDirectory(std::string_view gamePath) {
+  std::string host;
+  if (!ResolveGamePath(gamePath, PathSource::Code, host)) return false;
+  if (IsDirectory(host)) return true;
+  return ::mkdir(host.c_str(), 0755) == 0 || IsDirectory(host);
+}
+
 bool IsDirectory(const std::string& hostPath) {
   struct stat st;
   return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -36,6 +36,9 @@ void FoldCrLf(std::string& text);
 // it over the target, so a crash never leaves half a file. Returns 1 or 0.
 int WriteFileAtomic(std::string_view gamePath, const void* data, size_t size);
 
+// Makes a folder of a game path when it is missing; true when it exists after.
+bool MakeGameDirectory(std::string_view gamePath);
+
 // Working directory change; returns true on success.
 bool ChangeDirectory(const std::string& hostPath);
 bool IsDirectory(const std::string& hostPath);
