@@ -132,7 +132,7 @@ int LoadHsvdFont();
 // 250 and 500 m at program start.
 struct HsvdPointer {
   Vec3 target = kZeroVector;
-  uint8_t on = 0;
+  int32_t on = 0;
   double innerRadius = 250.0;
   double outerRadius = 500.0;
 };

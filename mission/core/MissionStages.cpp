@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/language/Language.h"
 #include "engine/sound/AudioMixer.h"
+#include "heli/cockpit/Cockpit.h"
 #include "mission/core/RescueTask.h"
 #include "mission/data/MissionDefinition.h"
 #include "mission/sim/FlightFlags.h"
@@ -92,6 +93,7 @@ void Mission::Update(double dt) {
     gHsvdPointerOuter = pointerOuterRadius;
     gHsvdPointerInner = pointerInnerRadius;
     pointerTarget = base;
+    gHsvdPointer.target = pointerTarget;
     if (helicopter->LandedState() == 0) freeFlightAirborneTime += dt;
     if (freeFlightAirborneTime >= 30.0 && helicopter->LandedState() != 0 &&
         InActiveArea(baseArea) && Horizontal(h.position, base) < 25.0 &&
@@ -226,6 +228,7 @@ void Mission::Update(double dt) {
   } else {
     gHsvdPointerOuter = gHsvdPointerInner = 0.0;
   }
+  gHsvdPointer.target = pointerTarget;
 }
 
 void Mission::AdvanceStage(bool keepReturnToBase) {

@@ -6,6 +6,7 @@
 #include "engine/frame/Recorders.h"
 #include "engine/mesh/Mesh.h"
 #include "engine/texture/Texture.h"
+#include "heli/cockpit/Cockpit.h"
 #include "mission/core/CrewStandIns.h"
 #include "mission/core/RescueTask.h"
 #include "mission/people/Bystanders.h"
@@ -26,9 +27,9 @@ Vec3 gPointerTargetInArea = kZeroVector;
 double gEdgeDistance = 0.0;
 int32_t gNearEdge = 0;
 Vec3 gUnloadSpots[5] = {};
-double gHsvdPointerOuter = 500.0;
-double gHsvdPointerInner = 250.0;
-int32_t gHsvdShowDistance = 1;
+double& gHsvdPointerOuter = gHsvdPointer.outerRadius;
+double& gHsvdPointerInner = gHsvdPointer.innerRadius;
+int32_t& gHsvdShowDistance = gHsvdPointer.on;
 
 namespace {
 

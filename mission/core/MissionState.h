@@ -170,9 +170,10 @@ extern Vec3 gPointerTargetInArea;
 extern double gEdgeDistance;
 extern int32_t gNearEdge;
 extern Vec3 gUnloadSpots[5];
-extern double gHsvdPointerOuter;
-extern double gHsvdPointerInner;
-extern int32_t gHsvdShowDistance;
+// The cockpit's pointer record itself, so the HSVD follows the mission.
+extern double& gHsvdPointerOuter;
+extern double& gHsvdPointerInner;
+extern int32_t& gHsvdShowDistance;
 
 double FlightTimeSeconds(const Vec3& a, const Vec3& b, double knots);
 int FindFreeSpot(Vec3* position, double range, double clearance);

@@ -17,6 +17,7 @@
 #include "engine/texture/Texture.h"
 #include "engine/window/Display.h"
 #include "engine/window/MessageDraw.h"
+#include "heli/cockpit/Cockpit.h"
 #include "mission/RankRecord.h"
 #include "mission/Simulation.h"
 #include "mission/data/HumanModels.h"
@@ -141,6 +142,7 @@ int InitSimulation(WindowHandle, const char*, int) {
   int height = gDisplay ? gDisplay->Height() : 480;
   SimCreateCamera(width, height, config.show2dInstruments);
   SimInitViewCamera(7);
+  if (!LoadHsvdFont()) return Fail("unable to init computer");
   BindMissionToFlight();
   ++gLoadStepCount;
 

@@ -106,6 +106,7 @@ int SimCreateCamera(int width, int height, uint8_t show2dInstruments) {
   gCamera->AttachViewCamera(gViewCamera);
   gCamera->show2dInstruments = show2dInstruments;
   gCamera->crewKeys = gCrewKeyStates;
+  gCameraServices.addConsoleMessage = [](int textId) { gMessageConsole.AddMessage(textId); };
   return 1;
 }
 
