@@ -81,6 +81,8 @@ struct Row {
   const char* pending;  // why the row cannot fly yet; null when it flies
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 std::string RowName(const ::testing::TestParamInfo<Row>& info) { return info.param.name; }
 
 class MissionRows : public ::testing::TestWithParam<Row> {};
