@@ -147,6 +147,8 @@ const SkyTexture kSkyTextures[] = {
     {"fire1", 64, true, {120, 20, 0}, {255, 230, 120}, Flame},
     {"bfire", 64, true, {110, 30, 0}, {255, 200, 80}, Disc},
     {"smoke", 64, false, {60, 60, 60}, {170, 170, 170}, Puff},
+    // The darker smoke of a crash and of burning wreckage.
+    {"smoke2", 64, false, {30, 28, 26}, {110, 105, 100}, Puff},
 };
 
 struct TimeOfDay {
