@@ -101,13 +101,7 @@ class Canvas {
       palette[3 * index + 1] = uint8_t(colour >> 8);
       palette[3 * index + 2] = uint8_t(colour);
     }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    if (!WritePcx8(path.string(), w_, h_, pixels_.data(), palette)) {
-      error = "cannot write " + path.string();
-      return false;
-    }
-    return true;
+    return WriteDemoPcx8(path, w_, h_, pixels_.data(), palette, error);
   }
 
  private:

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tools/PcxWriter.h"
+
 bool WriteDemoFile(const std::filesystem::path& path, const std::string& bytes,
                    std::string& error) {
   std::error_code ec;
@@ -11,6 +13,17 @@ bool WriteDemoFile(const std::filesystem::path& path, const std::string& bytes,
   out << bytes;
   out.flush();
   if (!out) {
+    error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+bool WriteDemoPcx8(const std::filesystem::path& path, int width, int height,
+                   const uint8_t* pixels, const uint8_t* palette, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  if (!WritePcx8(path.string(), width, height, pixels, palette)) {
     error = "cannot write " + path.string();
     return false;
   }

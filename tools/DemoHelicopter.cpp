@@ -393,13 +393,7 @@ bool WriteShaded(const fs::path& path, int size, Rgb from, Rgb to,
   std::vector<uint8_t> pixels(size_t(size) * size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) pixels[size_t(y) * size + x] = uint8_t(std::clamp(shade(x, y), 0, 255));
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (!WritePcx8(path.string(), size, size, pixels.data(), palette)) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return WriteDemoPcx8(path, size, size, pixels.data(), palette, error);
 }
 
 double Radius(int x, int y, int size) {

@@ -33,12 +33,7 @@ bool GenerateDemoMarkers(const std::string& dirName, std::string& error) {
       pixels[y * kSize + x] = uint8_t(v <= 0.0 ? 0 : std::lround(255 * std::fmin(1.0, v)));
     }
   fs::path file = dir / "textures" / "gul_spot.pcx";
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  if (!WritePcx8(file.string(), kSize, kSize, pixels.data(), palette)) {
-    error = "cannot write " + file.string();
-    return false;
-  }
+  if (!WriteDemoPcx8(file, kSize, kSize, pixels.data(), palette, error)) return false;
   fs::path list = dir / "lists" / "textures.tx";
   std::ifstream in(list, std::ios::binary);
   if (!in) {

@@ -33,13 +33,7 @@ bool WriteTexture(const fs::path& path, uint32_t a, uint32_t b, uint32_t border,
       bool edge = x < 2 || y < 2 || x >= kTextureSize - 2 || y >= kTextureSize - 2;
       pixels[size_t(y) * kTextureSize + x] = edge ? 3 : uint8_t(1 + ((x / cell + y / cell) & 1));
     }
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (!WritePcx8(path.string(), kTextureSize, kTextureSize, pixels.data(), palette)) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return WriteDemoPcx8(path, kTextureSize, kTextureSize, pixels.data(), palette, error);
 }
 
 struct DemoTexture {

@@ -198,13 +198,7 @@ bool WriteCloth(const fs::path& path, uint32_t main, uint32_t trim, std::string&
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x)
       pixels[y * kSize + x] = y < 12 ? 3 : (y / 4 == 8 || x < 2 || x >= kSize - 2) ? 2 : 1;
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (!WritePcx8(path.string(), kSize, kSize, pixels.data(), palette)) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return WriteDemoPcx8(path, kSize, kSize, pixels.data(), palette, error);
 }
 
 }  // namespace

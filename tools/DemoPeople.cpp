@@ -159,13 +159,7 @@ bool WriteRing(const fs::path& path, std::string& error) {
       double d = std::fabs(r - 0.72) / 0.22;
       pixels[size_t(y) * kSize + x] = d >= 1.0 ? 0 : uint8_t(1 + 254 * (1.0 - d) * (1.0 - d));
     }
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (!WritePcx8(path.string(), kSize, kSize, pixels.data(), palette)) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return WriteDemoPcx8(path, kSize, kSize, pixels.data(), palette, error);
 }
 
 }  // namespace

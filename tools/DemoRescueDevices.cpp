@@ -94,13 +94,7 @@ bool WriteRope(const fs::path& path, std::string& error) {
       const int strand = ((x + y) % 16 < 3) ? -30 : 0;
       pixels[size_t(y) * size + x] = uint8_t(90 + across * 4 + strand);
     }
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (!WritePcx8(path.string(), size, size, pixels.data(), palette)) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return WriteDemoPcx8(path, size, size, pixels.data(), palette, error);
 }
 
 bool Append(const fs::path& list, const std::string& lines, std::string& error) {

@@ -58,13 +58,7 @@ bool WriteRamp(const fs::path& path, int size, Rgb key, Rgb from, Rgb to,
       int v = shade(x, y, size);
       pixels[size_t(y) * size + x] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
     }
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (!WritePcx8(path.string(), size, size, pixels.data(), palette)) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return WriteDemoPcx8(path, size, size, pixels.data(), palette, error);
 }
 
 double Radius(int x, int y, int size) {
