@@ -18,37 +18,13 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "tests/TestSupport.h"
+#include "tests/e2e/GameDriver.h"
 #include "tests/e2e/KeyEvents.h"
 #include "tests/e2e/MouseEvents.h"
 #include "tools/DemoInstall.h"
 #include "tools/RegistryWriter.h"
 
 namespace {
-
-std::atomic<bool> gGameEnded{false};
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000) {
-  for (int waited = 0; waited < timeoutMs; waited += 10) {
-    if (condition()) return true;
-    if (gGameEnded.load()) break;
-    SleepMs(10);
-  }
-  return condition();
-}
-
-// Ends the game as a close of the window does; should even that not end
-// it, the process ends rather than waiting for the harness's timeout.
-void EndTheGame(const std::string& failure) {
-  SDL_Event e{};
-  e.type = SDL_QUIT;
-  SDL_PushEvent(&e);
-  std::thread([failure] {
-    for (int waited = 0; waited < 30000 && !gGameEnded.load(); waited += 10) SleepMs(10);
-    if (gGameEnded.load()) return;
-    std::fprintf(stderr, "driver step failed (%s) and the game did not end\n", failure.c_str());
-    std::abort();
-  }).detach();
-}
 
 GameState State() { return gGameState.load(); }
 
