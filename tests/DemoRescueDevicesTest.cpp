@@ -69,8 +69,10 @@ TEST(DemoRescueDevices, LoadWithTheirCollisionModelsAndTheRopeTexture) {
     std::unique_ptr<Mesh> mesh(LoadMesh(file));
     EXPECT_NE(mesh, nullptr) << file;
   }
-  for (const char* col : {"r_basket_col.bsp", "sling_col.bsp", "litter_col.bsp"})
-    EXPECT_NE(LoadCollisionModel(col), nullptr) << col;
+  for (const char* col : {"r_basket_col.bsp", "sling_col.bsp", "litter_col.bsp"}) {
+    std::unique_ptr<CollisionModel> model(LoadCollisionModel(col));
+    EXPECT_NE(model, nullptr) << col;
+  }
   EXPECT_NE(FindTexture("reb"), nullptr);
   EXPECT_EQ(ReadTestFile("test.log").find("not found"), std::string::npos);
   ClearResourceLists();

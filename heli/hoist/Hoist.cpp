@@ -37,6 +37,11 @@ Hoist::Hoist(Helicopter* owner) : helicopter(owner) {
 Hoist::~Hoist() {
   if (boomSound != kNoVoice) gHelicopterSound.stop(boomSound);
   delete cable;
+  // The boom and hatch meshes were loaded with this hoist.
+  delete boomMesh;
+  boomMesh = nullptr;
+  delete gHatchMesh;
+  gHatchMesh = nullptr;
 }
 
 void Hoist::Reset() {

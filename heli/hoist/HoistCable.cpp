@@ -79,6 +79,13 @@ HoistCable::HoistCable(Helicopter* helicopter, Vec3* head) : owner(helicopter) {
 HoistCable::~HoistCable() {
   if (winchVoice != kNoVoice) gHelicopterSound.stop(winchVoice);
   if (gHoistCable == this) gHoistCable = nullptr;
+  // The device meshes are the cable's own, loaded with it, as the
+  // helicopter's are its own.
+  for (Mesh*& m : deviceMeshes) {
+    delete m;
+    m = nullptr;
+  }
+  deviceMesh = nullptr;
 }
 
 void HoistCable::Reset(Vec3* head) {
