@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // The one record of the flight in progress, and the mission settings the
@@ -28,3 +29,8 @@ struct FlightFlags {
 };
 
 extern FlightFlags gFlightFlags;
+
+// Whether the leave question shows, as of the end of the last step, for
+// readers on other threads (the end-to-end drivers); the step itself reads
+// gFlightFlags.
+extern std::atomic<int32_t> gLeaveQuestionShown;

@@ -257,4 +257,5 @@ void SimCallback(double) {
     PublishFrameSlot();
   }
   gMission.CheckAreaEdge();
+  gLeaveQuestionShown.store(f.leaveConfirmShowing);
 }

@@ -90,7 +90,7 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
       return;
     // Escape asks first; "Yes" leaves.
     Tap(SDL_SCANCODE_ESCAPE);
-    if (!step(WaitFor([] { return gFlightFlags.leaveConfirmShowing != 0; }), "leave question"))
+    if (!step(WaitFor([] { return gLeaveQuestionShown.load() != 0; }), "leave question"))
       return;
     Tap(SDL_SCANCODE_Y);
     if (!step(WaitFor([] { return State() == GameState::Debriefing && gRenderPauseAck.load(); }),
@@ -104,7 +104,7 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
               "replay resumes drawing"))
       return;
     Tap(SDL_SCANCODE_ESCAPE);
-    if (!step(WaitFor([] { return gFlightFlags.leaveConfirmShowing != 0; }), "leave question again"))
+    if (!step(WaitFor([] { return gLeaveQuestionShown.load() != 0; }), "leave question again"))
       return;
     Tap(SDL_SCANCODE_Y);
     if (!step(WaitFor([] { return State() == GameState::Debriefing; }), "debriefing again")) return;

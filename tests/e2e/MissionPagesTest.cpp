@@ -113,7 +113,7 @@ TEST_F(MissionPages, ListOptionsBriefingDebriefingAndReplayByClicks) {
         !step(clickUntil(100, 434, flying), "replay"))
       return;
     Tap(SDL_SCANCODE_ESCAPE);
-    if (!step(WaitFor([] { return gFlightFlags.leaveConfirmShowing != 0; }), "leave question"))
+    if (!step(WaitFor([] { return gLeaveQuestionShown.load() != 0; }), "leave question"))
       return;
     Tap(SDL_SCANCODE_Y);
     if (!step(WaitFor(debriefing), "left: the debriefing") ||

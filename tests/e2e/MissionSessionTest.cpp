@@ -123,7 +123,7 @@ TEST(MissionSession, AFlightStartsABuiltMissionAndAReplayBuildsItAgain) {
               "flight"))
       return;
     Tap(SDL_SCANCODE_ESCAPE);
-    if (!step(WaitUntil([] { return gFlightFlags.leaveConfirmShowing != 0; }), "leave question"))
+    if (!step(WaitUntil([] { return gLeaveQuestionShown.load() != 0; }), "leave question"))
       return;
     Tap(SDL_SCANCODE_Y);
     if (!step(WaitUntil([] { return Now() == GameState::Debriefing && gRenderPauseAck.load(); }),
@@ -135,7 +135,7 @@ TEST(MissionSession, AFlightStartsABuiltMissionAndAReplayBuildsItAgain) {
               "replay"))
       return;
     Tap(SDL_SCANCODE_ESCAPE);
-    if (!step(WaitUntil([] { return gFlightFlags.leaveConfirmShowing != 0; }), "leave again"))
+    if (!step(WaitUntil([] { return gLeaveQuestionShown.load() != 0; }), "leave again"))
       return;
     Tap(SDL_SCANCODE_Y);
     if (!step(WaitUntil([] { return Now() == GameState::Debriefing && gRenderPauseAck.load(); }),
