@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/files/VFile.h"
 #include "engine/window/Display.h"
+#include "frontend/surface/Surface.h"
 #include "platform/Clock.h"
 #include "platform/Surface.h"
 
@@ -221,28 +222,13 @@ uint32_t DecodeFrame(const std::vector<uint8_t>& data, uint32_t pos, Target& t, 
   return size;
 }
 
-bool ReadWhole(const char* path, std::vector<uint8_t>& out) {
-  VFILE* f = vopen(path, "rb");
-  if (!f) return false;
-  vseek(f, 0, 2);
-  long long size = vtell(f);
-  vseek(f, 0, 0);
-  constexpr long long kMaxFile = 64ll << 20;
-  bool ok = size >= 0 && size <= kMaxFile;
-  if (ok) {
-    out.resize(size_t(size));
-    ok = vread(out.data(), 1, out.size(), f) == out.size();
-  }
-  vclose(f);
-  return ok;
-}
 }  // namespace
 
 FlicSurface::FlicSurface(Display* display, const char* path) : name_(path ? path : "") {
   std::vector<uint8_t> data;
   PixelFormat format = PixelFormat::Rgb565;
   if (display && display->GetDirectDraw2()) format = display->GetDirectDraw2()->Format();
-  if (!path || !ReadWhole(path, data)) {
+  if (!path || !ReadWholeDataFile(path, data)) {
     LogWith("FLIC file not found: %s", name_.c_str());
     return;
   }
@@ -251,7 +237,7 @@ FlicSurface::FlicSurface(Display* display, const char* path) : name_(path ? path
 
 FlicSurface::FlicSurface(PixelFormat format, const char* path) : name_(path ? path : "") {
   std::vector<uint8_t> data;
-  if (!path || !ReadWhole(path, data)) {
+  if (!path || !ReadWholeDataFile(path, data)) {
     LogWith("FLIC file not found: %s", name_.c_str());
     return;
   }

@@ -24,8 +24,9 @@ std::unique_ptr<DisplaySurface> MakeSurface(Display* display, PixelFormat format
   return std::make_unique<DisplaySurface>(w, h, format);
 }
 
-// The whole file through the file layer; false when it cannot be opened.
-bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
+}  // namespace
+
+bool ReadWholeDataFile(const char* path, std::vector<uint8_t>& out) {
   VFILE* f = vopen(path, "rb");
   if (!f) return false;
   vseek(f, 0, 2);
@@ -41,7 +42,6 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& out) {
   vclose(f);
   return ok;
 }
-}  // namespace
 
 Surface::Surface(Display* display, int width, int height) : width_(width), height_(height) {
   surface_ = MakeSurface(display, FormatOf(display), width, height);
@@ -82,7 +82,7 @@ void BitmapSurface::Load(PixelFormat format, Display* display) {
   std::vector<uint8_t> bytes;
   BmpImage image;
   std::string why = "not found";
-  bool ok = ReadWholeFile(path_.c_str(), bytes) &&
+  bool ok = ReadWholeDataFile(path_.c_str(), bytes) &&
             DecodeBmp(bytes.data(), bytes.size(), image, why);
   if (!ok) {
     MessageBox(GetActivePlatformWindow(), path_.c_str(), "File NOT found!!", MB_OK,

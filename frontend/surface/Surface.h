@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/PixelFormat.h"
 #include "platform/Surface.h"
@@ -133,3 +134,7 @@ constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 |
 constexpr uint32_t ColorRefToRgb(uint32_t c) {
   return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
+
+// A whole data file through the file layer (pack or disk), up to 64 MB;
+// false when it cannot be opened or read.
+bool ReadWholeDataFile(const char* path, std::vector<uint8_t>& out);
