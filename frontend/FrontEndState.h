@@ -92,6 +92,11 @@ struct FrontEndState {
   Screen* startScreen = nullptr;
   Container* currentMenuPanel = nullptr;
   int32_t exitBoxShown = 0;
+  // The setup pages: their pointers, set by their Builds, and the knobs'
+  // drag flags (graphics sliders 0 to 4, sound sliders 0 to 2).
+  Screen* graphicsPage = nullptr;
+  Screen* controlPage = nullptr;
+  int32_t sliderDragging[5] = {};
   Container* switchFrom = nullptr;
   Container* switchTo = nullptr;
 
