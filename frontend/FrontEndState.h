@@ -72,7 +72,11 @@ struct FrontEndState {
   uint8_t slotUsed[Pilot::kSlots] = {};
   uint8_t slotDead[Pilot::kSlots] = {};
   int32_t campaignRunning = 0;
-  int32_t nameEditing = 0;
+  // The campaign page: the selected slot and the overwrite question; the
+  // new-pilot page's name editing (0 off, 1 editing, 2 requested).
+  int32_t currentSlot = 0;
+  int32_t overwriteBoxShown = 0;
+  int32_t nameEditState = 0;
   int32_t screenEntered = 0;
   int32_t missionEnded = 0;
   int32_t trainingMission = 0;
@@ -87,6 +91,7 @@ struct FrontEndState {
   int32_t listScrolled = 0;
   Screen* missionListScreen = nullptr;
   Screen* runningCampaignScreen = nullptr;
+  Screen* campaignScreen = nullptr;
   // The menu tree: the start screen, the panel of the last menu page
   // entered that the mission screens return to, and the exit box's flag.
   Screen* startScreen = nullptr;
