@@ -4,6 +4,9 @@
 #include "engine/input/InputMap.h"
 #include "engine/math/MathLib.h"
 
+class Helicopter;
+class WorldObject;
+
 // What the helicopter asks of the layers above it (the mission, the crew,
 // the console, the camera, the simulation step). app/ binds it field by
 // field (fields may be added at the end); the defaults are harmless: no
@@ -75,6 +78,46 @@ struct HelicopterServices {
   void (*saySwimmerReleased)();
   // The hook's world position after every cable step (gMission.hookPoint).
   void (*publishHookPoint)(const Vec3& hook);
+
+  // The cabin operations' mission work (Helicopter::UpdateCabin). Places: 0
+  // the helicopter, 1 the field; a negative radius means any distance; a
+  // list is named by a HoistLoadKind (1 victims, 2 cargo, 4 and 5 helpers).
+  int32_t (*missionType)();
+  WorldObject* (*nearestHelper)(const Vec3& p, double radius, int32_t helperType, int32_t place);
+  WorldObject* (*nearestWaitingVictim)(const Vec3& p, double radius, int32_t helperType,
+                                       int32_t place);
+  WorldObject* (*nearestCargo)(const Vec3& p, double radius, int32_t place);
+  WorldObject* (*nearestVictim)(const Vec3& p, double radius, int32_t place);
+  void (*addToPlace)(WorldObject* object, int32_t kind, int32_t place);
+  void (*removeFromPlace)(WorldObject* object, int32_t kind, int32_t place);
+  // Mission::GetCabinSpot: a stowed device's place, t 0 its cabin spot .. 1
+  // the hook.
+  Vec3 (*cabinSpot)(int32_t spot, double t);
+  // Cargo's hook offset (object space; its y sets a delivery's cable length).
+  Vec3 (*cargoHookOffset)(WorldObject* cargo);
+  // The crew persons (CrewPerson): Recall and SendToMission, the role state
+  // (1 idle, 2 going), the stretcher team's job (2 fetch), the swimmer's
+  // in-water flag, the mesh of a HumanModelSet pose, Actor::SetTarget.
+  void (*recallCrew)(WorldObject* person);
+  void (*sendCrewToMission)(WorldObject* person);
+  void (*setCrewRole)(WorldObject* person, int32_t role);
+  void (*setCrewJob)(WorldObject* person, int32_t job);
+  void (*setInWater)(WorldObject* person, int32_t inWater);
+  void (*setPersonPose)(WorldObject* person, int32_t pose);
+  void (*setPersonTarget)(WorldObject* person, const Vec3& target);
+  // CrewVoice: the checklist, the ready signals, what the mission type
+  // allows, and the cabin's call-outs.
+  void (*cancelChecklist)();
+  int32_t (*stretcherReadyGiven)();
+  int32_t (*rescueDeviceReadyGiven)();
+  int32_t (*equipmentReadyGiven)();
+  int32_t (*swimmerReadyGiven)();
+  int32_t (*deviceChangeAllowed)(int32_t device);
+  int32_t (*swimmerDeployAllowed)();
+  void (*saySwimmerAway)();
+  void (*sayStretcherMoving)();
+  void (*sayBoomingOut)(int32_t device);
+  void (*resetHoistCallouts)();
 };
 
 extern HelicopterServices gHelicopterServices;
