@@ -57,10 +57,15 @@ class LoadPilotAction : public Behaviour {
       : context_(context), show_(show), leave_(leave) {}
   void Act(Element&) override {
     FrontEndState& fe = *context_;
-    // A save refused since the scan leaves the current pilot and the page:
-    // the rescan shows the slot as it now is.
-    if (!fe.pilot.LoadSlot(fe.currentSlot)) {
-      fe.ScanSaveSlots();
+    // A save refused since the scan leaves the current pilot and the page;
+    // the slot then shows as free, as the scan shows a refused file.
+    const int slot = fe.currentSlot;
+    if (!fe.pilot.LoadSlot(slot)) {
+      if (slot >= 0 && slot < Pilot::kSlots) {
+        fe.slotUsed[slot] = 0;
+        fe.slotDead[slot] = 0;
+        CopyCut(fe.slotNames[slot], sizeof fe.slotNames[slot], gLanguage.Text(TXT_EmptySlot));
+      }
       return;
     }
     fe.screenEntered = 1;
