@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frontend/media/Pictures.h"
 #include "frontend/missions/MissionScreens.h"
 #include "frontend/screens/StandInPages.h"
 #include "frontend/screens/StartScreen.h"
@@ -11,17 +12,13 @@ extern BriefingScreen gBriefingScreen;
 extern DebriefingScreen gDebriefingScreen;
 
 // The loading screen, run on its own thread during start-up: a bar of
-// gLoadStepCount against the given total, redrawn when it grows.
+// gLoadStepCount against the given total, redrawn when it grows
+// (frontend/media/LoadingScreen.cpp).
 class Thread;
 void LoadingScreenThread(Thread& self, int loadingStepTotal);
 
-// The intro and exit pictures and the intro movie; each answers 0 when its
-// file is missing.
+// The intro movie; each answers 0 when its file is missing.
 int OpenIntroMovie(const char* fileName);
 int RenderIntroMovie();
 void StopIntroMovie();
 void CloseIntroMovie();
-int LoadIntroPicture(const char* fileName, double seconds);
-int DrawIntroPicture(int x, int y);
-int LoadOutroPicture(const char* fileName, double seconds);
-int DrawOutroPicture(int x, int y);

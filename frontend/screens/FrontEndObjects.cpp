@@ -3,6 +3,7 @@
 #include "engine/core/LoadSteps.h"
 #include "frontend/FrontEndState.h"
 #include "frontend/MousePointer.h"
+#include "frontend/media/LoadingScreen.h"
 #include "platform/Surface.h"
 
 FrontEndObjects gFrontEndObjects;
@@ -21,6 +22,7 @@ std::unique_ptr<BitmapSurface> LoadFrontEndBitmap(Display* display, DisplaySurfa
 void FrontEndObjects::Create(FrontEndState& fe, Display* display, DisplaySurface* target,
                              Keyboard* keyboard, MousePointer* pointer) {
   backdropImage = LoadFrontEndBitmap(display, target, "FRONTEND\\sharedfiles\\background.bmp");
+  LoadLoadingBarPictures(display, target);
   followMouse = std::make_unique<FollowMouse>(pointer);
   blitPainter = std::make_unique<BlitPainter>(target);
   keyedPainter = std::make_unique<KeyedBlitPainter>(target);
