@@ -150,6 +150,21 @@ TEST_F(HelicopterTest, PlaceInTheAirAnnouncesTheFirstLanding) {
   EXPECT_EQ(heli->IsGearUp(), 0);
 }
 
+// A placement starts a new flight: the last flight's landing does not
+// linger until the first update (the mission's update runs before it).
+TEST_F(HelicopterTest, PlaceForgetsTheLastLanding) {
+  for (int32_t kind : {kStartInFlight, kStartOnGround}) {
+    Freeze(2.0);
+    heli->lastOutput.legs[0].extension = 0.5;
+    heli->Update(1.0 / 30.0);
+    heli->lastOutput.legs[0].extension = 1.0;
+    ASSERT_GT(StepsUntilLanded(120), 0);
+    gCalls.stage = 0;
+    heli->Place(1, 0, kind, 300.0f, 200.0f, 40.0f, 100.0f, kZeroVector, {0, 0, 0});
+    EXPECT_EQ(heli->landedState, kAirborne) << "start kind " << kind;
+  }
+}
+
 TEST_F(HelicopterTest, OnTheGroundStartLandsAndAnnouncesIt) {
   gGround = -20.0;  // inland: the wheels stand 1.5 m proud of the terrain
   heli->Place(1, 0, kStartOnGround, 100.0f, 200.0f, 0.0f, 100.0f, kZeroVector, {0, 0, 0});

@@ -228,6 +228,8 @@ void Helicopter::Place(int32_t physicsModel, int32_t crashes, int32_t startKind,
   start.y = startKind == kStartOnGround ? ground - 2.5 : ground - static_cast<double>(height);
 
   const bool onGround = startKind == kStartOnGround;
+  // Landed again only once the detection says so at the new place.
+  landedState = kAirborne;
   if (onGround) {
     m.touchdownAnnounced = 0;
     m.landingTimer = 0.0;
@@ -374,10 +376,6 @@ int32_t Helicopter::IsGearUp() const {
   for (const LandingGearUnit& u : gear)
     if (u.state == kPartIntact && u.extension > 0.91) return 0;
   return 1;
-}
-
-void Helicopter::ResetCabin() {
-  for (int32_t& request : cabinRequests) request = 0;
 }
 
 double HelicopterEnterArea(double x, double altitude, double z, double distance,
