@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,7 +29,8 @@ class LoadingBar {
   void Begin();
   // Redraws and flips when the bar's width in pixels has grown; true then.
   bool Step(int32_t steps);
-  int ShownWidth() const { return shownWidth_; }
+  // Read from any thread.
+  int ShownWidth() const { return shownWidth_.load(); }
   int FullWidth() const { return fullWidth_; }
   int32_t Total() const { return total_; }
 
@@ -44,7 +46,7 @@ class LoadingBar {
   Container panel_;
   SurfaceRect fullPart_{};
   int fullWidth_ = 0;
-  int shownWidth_ = 0;
+  std::atomic<int> shownWidth_{0};
 };
 
 // The two bar pictures, loaded by the main thread with the shared front-end
