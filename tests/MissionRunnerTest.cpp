@@ -121,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"\"Lifted off before the crew reported ready\""}, 0, nullptr},
         Row{"LiftOffAfterReady", 0, "ready-liftoff.txt", 2, "0/1", "outcome 0 goals 0",
             {"\"No mistakes made\""}, 0, nullptr},
-        Row{"TotalCrash", 0, "crash.txt", 0, "0/1", "outcome ", {"\"Total crash\""}, 0,
-            "a dive into the ground from 300 m records a collision but never destroys the hull"}),
+        Row{"TotalCrash", 0, "crash.txt", 0, "0/1", "outcome 0 goals 0 time -1000 damage -10",
+            {"\"The helicopter crashed\""}, 0, nullptr}),
     RowName);
 
 // Same tick count, separate processes: the same flight to the last line.
