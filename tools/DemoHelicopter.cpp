@@ -86,6 +86,13 @@ void Loft(MeshDesc* m, Section a, Section b, int material, Vec3 o = kZeroVector,
   AddHexa(m, c, material);
 }
 
+// A loft whose low-z end stays open: the end that meets the cabin's front,
+// which the cockpit eye would otherwise see as a wall across the view.
+void LoftOpenBack(MeshDesc* m, Section a, Section b, int material, Vec3 o = kZeroVector) {
+  Loft(m, a, b, material, o);
+  m->polygons.erase(m->polygons.end() - 2);  // AddHexa's low-z face
+}
+
 // A wheel: an octagonal drum about the x axis at the origin.
 void Wheel(MeshDesc* m, double radius, double halfWidth, int material) {
   const int base = int(m->vertices.size());
@@ -129,9 +136,9 @@ void Cabin(MeshDesc* m, Vec3 o = kZeroVector) {
   Box(m, {0.9, 0.95, -1.8}, {0.93, 1.3, 2.6}, kRed, o);
   Box(m, {-0.93, 0.95, -1.8}, {-0.9, 1.3, 2.6}, kRed, o);
   // The red nose below the windscreen.
-  // Its top stays below the pilot's eye (0.5 m down from the origin),
-  // or its back face fills the cockpit view.
-  Loft(m, {2.6, 0.9, 0.75, 1.65}, {3.75, 0.4, 0.95, 1.5}, kRed, o);
+  // Its top stays below the pilot's eye (0.5 m down from the origin), so
+  // the cockpit view looks out over it.
+  LoftOpenBack(m, {2.6, 0.9, 0.75, 1.65}, {3.75, 0.4, 0.95, 1.5}, kRed, o);
   // Engine deck with the two engines' exhausts, one each side.
   Box(m, {-0.62, -1.0, -1.6}, {0.62, -0.55, 1.6}, kWhite, o);
   Box(m, {0.62, -0.92, -1.45}, {0.78, -0.66, -0.75}, kDark, o);
@@ -224,7 +231,7 @@ MeshDesc Airframe() {
 
 MeshDesc Windows() {
   MeshDesc m = NewMesh();
-  Loft(&m, {2.6, 0.89, -0.5, 0.75}, {3.55, 0.42, 0.55, 0.95}, kGlass);
+  LoftOpenBack(&m, {2.6, 0.89, -0.5, 0.75}, {3.55, 0.42, 0.55, 0.95}, kGlass);
   // The cabin's side windows, both sides, just proud of the skin.
   Box(&m, {0.9, -0.3, -1.4}, {0.92, 0.5, -0.3}, kGlass);
   Box(&m, {-0.92, -0.3, -1.4}, {-0.9, 0.5, -0.3}, kGlass);
@@ -234,10 +241,19 @@ MeshDesc Windows() {
 
 MeshDesc Cockpit() {
   MeshDesc m = NewMesh();
-  // The panel sits below the pilot's eye line and inside the cabin's
-  // front, so the cockpit view sees it under the windscreen and the
-  // instrument view (eye 0.83 m down) looks straight at it.
-  Box(&m, {-0.8, 0.62, 2.5}, {0.8, 1.0, 2.58}, kDark);  // instrument panel
+  // The panel sits below the pilot's eye line, 1 cm behind the tilted
+  // plane the gauges are drawn in (through (0.5217, 0.8623, 2.7042), 0.1715 m
+  // back per metre down), so the instrument view (eye 0.83 m down) sees the
+  // gauges on it instead of its back.
+  {
+    auto front = [](double y) { return 2.7042 - 0.1715 * (y - 0.8623) + 0.01; };
+    Vec3 c[8];
+    for (int i = 0; i < 8; ++i) {
+      const double y = (i & 2) ? 1.12 : 0.62;
+      c[i] = {(i & 1) ? 0.75 : -0.75, y, front(y) + ((i & 4) ? 0.06 : 0.0)};
+    }
+    AddHexa(&m, c, kDark);  // instrument panel
+  }
   Box(&m, {-0.1, 1.0, 2.2}, {0.1, 1.4, 2.58}, kDark);   // centre console
   for (double x : {-0.46, 0.46}) {
     Box(&m, {x - 0.25, 0.95, 1.8}, {x + 0.25, 1.05, 2.3}, kCabin);  // seat pan
