@@ -378,10 +378,6 @@ int32_t Helicopter::IsGearUp() const {
   return 1;
 }
 
-void Helicopter::ResetCabin() {
-  for (int32_t& request : cabinRequests) request = 0;
-}
-
 double HelicopterEnterArea(double x, double altitude, double z, double distance,
                            double heading) {
   const double time = FlightModel::EnterArea(x, altitude, z, distance, heading);

@@ -109,7 +109,25 @@ class Helicopter : public WorldObject {
              float height, float fuel, const Vec3& startVelocity, const Angles& startAngles);
   // 1 unless an intact gear unit is extended above 0.91.
   int32_t IsGearUp() const;
+
+  // The crew's work at the cabin door (heli/cabin/). ResetCabin clears the
+  // requests, the rigging, swimmer-out and delivering flags and the stowed
+  // positions; UpdateCabin runs the step's requests after the door point is
+  // published and before the hoist.
   void ResetCabin();
+  void UpdateCabin(double dt);
+  // 1 when the device may be rigged now; a refusal shows its console text.
+  int32_t CanRigDevice(int32_t device);
+  // Starts putting the device on, or taking it off when it is on the hook.
+  int32_t RigDevice(int32_t device);
+  // The person operation of each mission type.
+  void SendStretcherTeam();          // 1 LandAndPickup
+  void SendStretcherTeamOnObject();  // 3 LandOnObjectAndPickup
+  void HandleDirectHoisting();       // 5 DirectHoisting
+  void HandleHoistDeliver();         // 9 HoistDeliver
+  void HandleRescueSwimmer();        // 11 RescueSwimmer
+  // The rescue devices not on the hook, in the cabin.
+  void DrawStowedDevices();
 
   // Damage and crash (heli/damage/). The swept test of the body and rotor
   // models against the scene and the trees: 0 none, 1 body, 2 main rotor;
@@ -147,6 +165,9 @@ class Helicopter : public WorldObject {
   int32_t cabinRequests[kCabinRequestCount] = {};
   int32_t landedState = kAirborne;
   Hoist* hoist = nullptr;  // owned
+
+ private:
+  void SendStretcherTeamTo(bool onObject);
 };
 
 extern Helicopter* gHelicopter;

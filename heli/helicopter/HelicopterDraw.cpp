@@ -189,4 +189,5 @@ void Helicopter::Draw() {
   QueueMesh(doorMesh, &doorMeshPosition, &angles, 1.0, 0);
   QueueMesh(r.doorWindow, &m.doorWindowPosition, &angles, 0.5, 4);
   hoist->Draw();
+  DrawStowedDevices();
 }

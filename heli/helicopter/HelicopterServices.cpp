@@ -1,5 +1,7 @@
 #include "heli/helicopter/HelicopterServices.h"
 
+#include "heli/helicopter/Helicopter.h"
+
 HelicopterServices DefaultHelicopterServices() {
   return {
       [] { return int32_t{0}; },
@@ -14,7 +16,7 @@ HelicopterServices DefaultHelicopterServices() {
       [] {},
       [](const char*) {},
       [] {},
-      [](Helicopter*, double) {},
+      [](Helicopter* h, double dt) { h->UpdateCabin(dt); },
       [] {},
       [] {},
       [] {},

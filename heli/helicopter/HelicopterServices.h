@@ -36,8 +36,9 @@ struct HelicopterServices {
   void (*consoleMessage)(const char* textKey);
   // ProcedureErrors::CheckLiftOff.
   void (*checkLiftOff)();
-  // Helicopter::UpdateCabin's crew work at the door (cabin operations);
-  // called with the helicopter every step after the door point is set.
+  // The crew work at the door, called with the helicopter every step after
+  // the door point is set; by default Helicopter::UpdateCabin itself, which
+  // reaches the mission through the cabin fields below.
   void (*updateCabin)(class Helicopter* helicopter, double dt);
   // Damage and crash: CrewVoice::SayHelicopterDestroyed, SayHullDamaged,
   // SayHullCollision, NoteDamage (a gear unit lost) and MarkDestroyed.

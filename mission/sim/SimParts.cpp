@@ -14,6 +14,7 @@
 #include "mission/sim/SimKeys.h"
 #include "mission/sim/SimParts.h"
 #include "mission/sim/SimCable.h"
+#include "mission/sim/SimCabin.h"
 
 namespace {
 int gTouchdowns = 0;
@@ -66,6 +67,7 @@ int SimCreateHelicopter() {
   BindHelicopterServices();
   gHelicopter = new Helicopter();
   BindHoistCable();
+  BindCabinServices();
   return gHelicopter ? 1 : 0;
 }
 
