@@ -4,7 +4,14 @@
 #include "frontend/FrontEndState.h"
 #include "frontend/widgets/Painters.h"
 
+namespace {
+FlicBehaviour::Clock gDefaultClock = nullptr;
+}
+
+void HelicopterInfoScreen::SetDefaultClock(FlicBehaviour::Clock clock) { gDefaultClock = clock; }
+
 int HelicopterInfoScreen::Build() {
+  if (!clock_) clock_ = gDefaultClock;
   FrontEndState& fe = *context_;
   Behaviour* back = MakeAction<GoToScreenAction>(parentPanel_, &panel_, context_);
   if (fe.display)

@@ -13,6 +13,8 @@ class HelicopterInfoScreen : public Screen {
   // Tests: the clock the animation plays against (null: the tick count);
   // set before Build.
   void SetClock(FlicBehaviour::Clock clock) { clock_ = clock; }
+  // The clock of pages built from now on (the start screen builds this one).
+  static void SetDefaultClock(FlicBehaviour::Clock clock);
   int Build() override;
   int Update() override;
 
