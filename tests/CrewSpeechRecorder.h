@@ -81,6 +81,9 @@ struct CrewHarness {
       gCrewRecorder->queue.clear();
       gCrewRecorder->Add(id);
     };
+    s.sayIfIdle = [](SpeechId id) {
+      if (gCrewRecorder->queue.empty()) gCrewRecorder->Add(id);
+    };
     s.cancel = [](SpeechId id) {
       auto& q = gCrewRecorder->queue;
       q.erase(std::remove_if(q.begin(), q.end(),

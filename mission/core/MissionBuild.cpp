@@ -75,8 +75,11 @@ WorldObject* CreateMissionObject(const ObjectDescription& d) {
     return c;
   }
   if (EqualNoCase(ai, "RescueSwimmer") || EqualNoCase(ai, "DirectHoister")) {
-    CrewPerson* c = new CrewPerson(EqualNoCase(ai, "RescueSwimmer") ? kHelperRescueSwimmer
-                                                                   : kHelperDirectHoister);
+    CrewPerson* c = nullptr;
+    if (EqualNoCase(ai, "RescueSwimmer"))
+      c = new RescueSwimmer();
+    else
+      c = new DirectHoister();
     c->role = kRoleInHeli;
     return c;
   }

@@ -26,6 +26,9 @@ class CrewPerson : public Person {
   int Update(double) override { return 0; }
   virtual void Recall() {}
   virtual void SendToMission() {}
+  // The survivor held goes into the helicopter's place as a victim (the
+  // cable has brought the pair up); nothing without one.
+  void DeliverPartner();
 
   Person* partner = nullptr;
   int32_t role = kRoleNone;
@@ -45,6 +48,36 @@ class StretcherTeam : public CrewPerson {
   Mesh* stretcherMesh = nullptr;
 };
 
+// Rides the cable down, walks on it to the nearest survivor waiting for him
+// and is hoisted up with it.
+class DirectHoister : public CrewPerson {
+ public:
+  DirectHoister();
+  int Update(double dt) override;
+  void Recall() override;
+  void SendToMission() override;
+
+  Person* candidate = nullptr;
+};
+
+// Dropped into the water or let down on the cable: swims to each survivor,
+// asks for the device it needs, hooks it on and finally asks to be picked
+// up. The device asked for and the two timers are one copy for the class,
+// set back by ResetShared at every mission start.
+class RescueSwimmer : public CrewPerson {
+ public:
+  RescueSwimmer();
+  int Update(double dt) override;
+  void Recall() override;
+  void SendToMission() override;
+  static void ResetShared();
+
+  uint8_t cueGiven = 0;
+  static int32_t requestedDevice;  // RescueDevice: 1 basket, 2 sling, 4 litter
+  static double cueTimer;          // s since the request was last announced
+  static double hookTimer;         // s within 1 m of the hook
+};
+
 // What the stretcher team needs of the helicopter; the defaults read the
 // mission's helicopter and the published door point.
 struct CrewHelicopterInputs {
@@ -53,3 +86,7 @@ struct CrewHelicopterInputs {
   WorldObject* (*body)();
 };
 extern CrewHelicopterInputs gCrewHelicopterInputs;
+
+// Binds the cabin operations' crew-person calls of gHelicopterServices
+// (recall, send to work, role, job, in-water flag, pose, target).
+void BindCrewPersonServices();

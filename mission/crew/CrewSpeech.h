@@ -9,6 +9,8 @@ struct CrewSpeech {
   void (*say)(SpeechId id);
   void (*enqueue)(SpeechId id);
   void (*sayNow)(SpeechId id);
+  // Said only while nothing is queued.
+  void (*sayIfIdle)(SpeechId id);
   void (*cancel)(SpeechId id);
   bool (*isPending)(SpeechId id);
   bool (*isQueued)(SpeechId id);

@@ -9,6 +9,7 @@
 #include "heli/helicopter/Helicopter.h"
 #include "heli/hoist/Hoist.h"
 #include "mission/core/MissionState.h"
+#include "mission/crew/CrewPerson.h"
 #include "mission/crew/CrewSpeech.h"
 #include "mission/data/MissionDefinition.h"
 #include "mission/sim/FlightFlags.h"
@@ -152,6 +153,7 @@ void CrewVoice::Reset() {
   // Everything, including the destroyed flag and the over-torque counter: a
   // new mission hears what the first one did.
   gCrewVoice = CrewVoice();
+  RescueSwimmer::ResetShared();
   gCrewSpeech.setEnabled(true);
 }
 

@@ -9,11 +9,14 @@
 #include "mission/core/MissionState.h"
 #include "mission/crew/CrewPerson.h"
 #include "mission/crew/CrewVoice.h"
+#include "mission/data/HumanModels.h"
 #include "mission/people/Person.h"
 #include "mission/procedure/ProcedureErrors.h"
 
 namespace {
 
+constexpr int kPoseRopeSecondary = 11;  // "OnRope_CMSecondary"
+constexpr int kPoseRopePrimary = 12;    // "onrope_RSPrimary"
 
 class FlightCable : public MissionCable {
  public:
@@ -43,10 +46,12 @@ void MoveHoistLoad(WorldObject* load, int32_t kind, int32_t to) {
     gMission.RemoveVictim(person, from);
     gMission.AddVictim(person, to);
   } else if (kind == kLoadSwimmer || kind == kLoadSlingPerson) {
+    CrewPerson* crew = dynamic_cast<CrewPerson*>(person);
+    // The survivor he brings up comes in first, as a victim.
+    if (crew && to == kHeliPlace) crew->DeliverPartner();
     gMission.RemoveHelper(person, from);
     gMission.AddHelper(person, to);
-    if (CrewPerson* crew = dynamic_cast<CrewPerson*>(person); crew && to == kHeliPlace)
-      crew->role = kRoleInHeli;
+    if (crew && to == kHeliPlace) crew->role = kRoleInHeli;
   }
 }
 
@@ -54,10 +59,20 @@ void MoveHoistLoad(WorldObject* load, int32_t kind, int32_t to) {
 
 void BindHoistCable() {
   gMission.hoistCable = &gFlightCable;
+  BindCrewPersonServices();
   HelicopterServices& s = gHelicopterServices;
   s.moveHoistLoad = MoveHoistLoad;
   s.setPersonState = [](WorldObject* o, int32_t state) {
-    if (Person* p = dynamic_cast<Person*>(o)) p->SetState(state);
+    Person* p = dynamic_cast<Person*>(o);
+    if (!p) return;
+    p->SetState(state);
+    // A crew member in the sling holds his survivor: the two paired poses.
+    CrewPerson* crew = dynamic_cast<CrewPerson*>(p);
+    if (!crew || state != OnRope || !crew->models) return;
+    if (crew->partner || crew->helperType == kHelperDirectHoister)
+      crew->mesh = crew->models->Pose(kPoseRopePrimary);
+    if (crew->partner && crew->partner->models)
+      crew->partner->mesh = crew->partner->models->Pose(kPoseRopeSecondary);
   };
   s.personAlive = [](WorldObject* o) {
     Person* p = dynamic_cast<Person*>(o);
