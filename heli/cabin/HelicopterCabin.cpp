@@ -35,6 +35,7 @@ constexpr int32_t kJobFetch = 2;
 constexpr int32_t kPoseOnRopeWalk = 10;
 
 constexpr double kCrewMass = 100.0;  // kg on the hook
+constexpr double kBoomInCableLimit = 1.3;  // m, the hoist's guard
 constexpr Vec3 kDoorLocal = {0.7, 1.43, 1.63};
 constexpr Vec3 kCargoStart = {0.0, 1.41, 0.0};
 
@@ -436,7 +437,9 @@ void Helicopter::HandleHoistDeliver() {
       mover->Update(1.0);
       delete mover;
     }
-    c.rigLength = S().cargoHookOffset(cargo).y + 1.6;
+    // The boom comes in only with at most 1.3 m out, so a longer rig length
+    // would hold the hand-out at the door for ever.
+    c.rigLength = std::fmin(S().cargoHookOffset(cargo).y + 1.6, kBoomInCableLimit);
     cable->SetAutoLength(1, c.rigLength);
     hoist->SetAutoBoom(1, 0);
     c.delivering = 1;
