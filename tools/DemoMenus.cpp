@@ -122,6 +122,30 @@ std::string Headline(const MenuBitmap& m) {
   return EncodeBmp24(c.w, c.h, c.px);
 }
 
+// A headline on the band's own colour, for pages that copy it unkeyed.
+std::string Title(const MenuBitmap& m) {
+  Canvas c(m.width, m.height, kBandFill);
+  if (!Caption(c, m.caption, 0, 4, 34, 700, m.ink, true)) return {};
+  return EncodeBmp24(c.w, c.h, c.px);
+}
+
+// A tab: the key outside its cut top corners, a frame on three sides; the
+// lit one (name_1) with the highlight's edge.
+std::string Tab(const MenuBitmap& m) {
+  const bool lit = std::string(m.path).find("_1.bmp") != std::string::npos;
+  Canvas c(m.width, m.height, kMenuKeyColour);
+  const uint32_t fill = lit ? kButtonLit : kButtonFill, edge = lit ? kLitEdge : kButtonEdge;
+  for (int y = 0; y < c.h; ++y) {
+    const int cut = y < 6 ? 6 - y : 0;
+    c.Fill(cut, y, c.w - cut, y + 1, fill);
+    c.Fill(cut, y, cut + 1, y + 1, edge);
+    c.Fill(c.w - cut - 1, y, c.w - cut, y + 1, edge);
+    if (y == 0) c.Fill(cut, 0, c.w - cut, 1, edge);
+  }
+  if (!Caption(c, m.caption, -1, -1, 15, 700, m.ink, false)) return {};
+  return EncodeBmp24(c.w, c.h, c.px);
+}
+
 std::string Notice(const MenuBitmap& m) {
   Canvas c(m.width, m.height, kBandFill);
   if (!Caption(c, m.caption, -1, -1, 13, 400, m.ink, false)) return {};
@@ -255,6 +279,8 @@ std::string BuildMenuBitmap(int i) {
     case MenuRole::Slot: return Slot(m);
     case MenuRole::CheckMark: return CheckMark(m);
     case MenuRole::Fill: return Fill(m);
+    case MenuRole::Tab: return Tab(m);
+    case MenuRole::Title: return Title(m);
   }
   return {};
 }

@@ -5,6 +5,8 @@
 #include "frontend/FrontEndState.h"
 #include "frontend/missions/HighScores.h"
 #include "frontend/missions/MissionScreens.h"
+#include "frontend/media/HelicopterInfoScreen.h"
+#include "frontend/setup/SetupPages.h"
 #include "frontend/screens/StandInPages.h"
 #include "frontend/widgets/Painters.h"
 
@@ -20,8 +22,8 @@ int StartScreen::Build() {
   // helicopter information; built mission list first.
   auto missions = std::make_unique<MissionListScreen>();
   auto campaign = std::make_unique<CampaignStandIn>();
-  auto setup = std::make_unique<BackOnlyStandIn>("FRONTEND\\standins\\setup_headline.bmp", 10, 11);
-  auto heliInfo = std::make_unique<BackOnlyStandIn>("FRONTEND\\standins\\heliinfo_headline.bmp", 22, 23);
+  auto setup = std::make_unique<SetupGraphicsPage>();
+  auto heliInfo = std::make_unique<HelicopterInfoScreen>();
   Screen* m = missions.get();
   Screen* c = campaign.get();
   Screen* g = setup.get();
