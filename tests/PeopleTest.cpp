@@ -402,6 +402,27 @@ TEST_F(PeopleTest, AWalkerComesUpToTheHelicopterFromItsRightSide) {
   }
 }
 
+// What a person carries (a survivor on the stretcher, just above) moves with
+// it and is never in its way; avoiding it sent the carrier off for good.
+TEST_F(PeopleTest, WhatAPersonCarriesIsNoObstacle) {
+  Person* p = Add<Person>({kX, 0, kZ}, 0.5);
+  Person* load = Add<Person>({kX, -0.9, kZ}, 1.0);  // lying: longer than wide
+  p->SetState(Walking);
+  p->angles.yaw = HeadingFacing(1, 0);
+  p->target = {kX + 30, 0, kZ};
+  p->carried = load;
+  bool avoided = false;
+  for (int i = 0; i < 1800 && FlatDistance(p->position, p->target) > 0.5; ++i) {
+    Step(p);
+    load->SetPosition({p->position.x, p->position.y - 0.9, p->position.z});
+    avoided = avoided || p->avoiding;
+  }
+  EXPECT_FALSE(avoided);
+  EXPECT_LE(FlatDistance(p->position, p->target), 0.5);
+  DeleteWorldObject(p);
+  DeleteWorldObject(load);
+}
+
 TEST_F(PeopleTest, TwoWalkersMeetingHeadOnEachPickASideOnceAndKeepIt) {
   for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
     SRand(seed);

@@ -109,6 +109,9 @@ int StretcherTeam::Update(double dt) {
     }
   }
   if (role != kRoleInHeli) followGround = 1;
+  // The survivor on the stretcher is never the team's own obstacle: it
+  // stepped aside from him every step and walked off with him.
+  carried = role == kRoleBringingBack ? partner : nullptr;
   Move(dt);
   if (partner && role != kRoleSentOut) {
     // The survivor lies on the stretcher, 0.9 m above the ground (y points down).

@@ -75,6 +75,8 @@ class Person : public Actor {
   HumanModelSet* models = nullptr;
   WorldObject* interest = nullptr;
   Vec3 approachAxis = kZeroVector;  // zero: from any side
+  // What this person carries moves with it, so it is never in its way.
+  WorldObject* carried = nullptr;
   // Until the first move the render pose follows the pose itself, so a
   // frame recorded before it (a mission that starts paused) and the first
   // obstacle query see the person where it is.

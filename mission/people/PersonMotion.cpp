@@ -136,7 +136,7 @@ int Person::MoveFree(double dt) {
     axisZ = {-axisZ.x, -axisZ.y, -axisZ.z};
     const Vec3 facing = axisZ;
     Vec3 wanted = toTarget;
-    WorldObject* o = FindObstacleAhead(this, DrawPosition(), facing, kLookAhead);
+    WorldObject* o = FindObstacleAhead(this, DrawPosition(), facing, kLookAhead, carried);
     bool blocked = false;
     if (o) {
       double d = Length(Minus(position, o->position));
@@ -174,7 +174,7 @@ int Person::MoveFree(double dt) {
       // look-ahead, and turning back to the goal brings it in again: two
       // people side by side would swap the two for ever and walk off
       // together. So the stand-off holds until it is reached.
-      WorldObject* n = FindNearestObject(this, position);
+      WorldObject* n = FindNearestObject(this, position, carried);
       double d = n ? Length(Minus(position, n->position)) : 0.0;
       if (n && n == lastObstacle && n != interest && n->body && d < n->body->radius + kStandOff)
         wanted = Minus(position, n->position);

@@ -167,11 +167,11 @@ int CollideSegment(const Vec3& p0, const Vec3& p1In, CollisionResult* result,
   return hit ? 1 : 0;
 }
 
-WorldObject* FindNearestObject(WorldObject* ignore, const Vec3& p) {
+WorldObject* FindNearestObject(WorldObject* ignore, const Vec3& p, WorldObject* alsoIgnore) {
   WorldObject* best = nullptr;
   double bestDistance = 0.0;
   ForBodiesAround(p.x, p.z, [&](CollisionBody* body) {
-    if (body->owner == ignore) return;
+    if (body->owner == ignore || (alsoIgnore && body->owner == alsoIgnore)) return;
     double distance = Length2(Sub(p, body->owner->position));
     if (!best || distance < bestDistance) {
       best = body->owner;
@@ -198,12 +198,13 @@ WorldObject* FindObstacleInCone(WorldObject* ignore, const Vec3& p, const Vec3& 
   return taken;
 }
 
-WorldObject* FindObstacleAhead(WorldObject* ignore, const Vec3& p, const Vec3& dir, double range) {
+WorldObject* FindObstacleAhead(WorldObject* ignore, const Vec3& p, const Vec3& dir, double range,
+                               WorldObject* alsoIgnore) {
   WorldObject* taken = nullptr;
   bool limited = range != -1.0;
   double limit = range * range;
   ForBodiesAround(p.x, p.z, [&](CollisionBody* body) {
-    if (body->owner == ignore) return;
+    if (body->owner == ignore || (alsoIgnore && body->owner == alsoIgnore)) return;
     Vec3 to = Sub(body->owner->position, p);
     double distance = Length2(to);
     if (limited && distance >= limit) return;

@@ -55,14 +55,16 @@ int CollideMovingObject(CollisionModel* model, Transform* m, Vec3* d, Vec3* r,
 // ask TerrainHeight themselves.
 int CollideSegment(const Vec3& p0, const Vec3& p1, CollisionResult* result, WorldObject* ignore);
 // The owner nearest to p among the bodies around it; null when none.
-WorldObject* FindNearestObject(WorldObject* ignore, const Vec3& p);
+// alsoIgnore: a second owner left out (what a person carries).
+WorldObject* FindNearestObject(WorldObject* ignore, const Vec3& p, WorldObject* alsoIgnore = nullptr);
 // The nearest owner within range whose direction from p lies within angle
 // (radians) of dir.
 WorldObject* FindObstacleInCone(WorldObject* ignore, const Vec3& p, const Vec3& dir, double angle,
                                 double range);
 // The nearest owner within range (-1.0: any distance) that dir points at,
 // allowing for its radius plus 5 m, or whose radius p lies within.
-WorldObject* FindObstacleAhead(WorldObject* ignore, const Vec3& p, const Vec3& dir, double range);
+WorldObject* FindObstacleAhead(WorldObject* ignore, const Vec3& p, const Vec3& dir, double range,
+                               WorldObject* alsoIgnore = nullptr);
 // The velocity (per second) of the contact point on the object hit; zero
 // when none was hit. 0 for a null result, else 1.
 int ContactVelocity(CollisionResult* result);
