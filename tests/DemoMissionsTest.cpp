@@ -44,7 +44,8 @@ TEST_F(DemoMissions, EveryMissionLoadsWithItsTypeObjectsAndObjectives) {
     const char* site;
   };
   // By type 1..12.
-  const Expected expected[12] = {{2, 1, "landsite"},     {1, 1, "landsite"},  {3, 1, "platformsite"},
+  // The fallen climber has a kneeling companion and three spectators.
+  const Expected expected[12] = {{6, 1, "landsite"},     {1, 1, "landsite"},  {3, 1, "platformsite"},
                                  {2, 1, "platformsite"}, {2, 1, "landsite"},  {2, 2, "seasite"},
                                  {1, 1, "seasite"},      {1, 1, "landsite"},  {2, 1, "platformsite"},
                                  {1, 1, "landsite"},     {2, 1, "seasite"},   {0, 0, "freeflight"}};

@@ -8,7 +8,6 @@
 #include "mission/people/Bystanders.h"
 #include "mission/people/Downwash.h"
 #include "mission/people/PeopleStandIns.h"
-#include "mission/people/StandInPeople.h"
 #include "platform/Random.h"
 #include "tests/TestSupport.h"
 #include "tools/TileSetWriter.h"
@@ -175,59 +174,6 @@ TEST_F(PeopleScenario, SpectatorsRoamTheirRingAndVictimsTakeTheDownwashByTheRule
   for (Watched& w : victims) over += w.victim->health.downwashExposure > 25.0;
   EXPECT_GE(over, 1);
   EXPECT_EQ(gReports, over);
-}
-
-TEST_F(PeopleScenario, TheStandInShowsEveryStateByTheBaseAndSwimmersInTheSea) {
-  Vec3 sea;
-  ASSERT_TRUE(FindNearbySea(kSite, 3000.0, &sea));
-  EXPECT_GE(sea.x, kShoreX);
-  EXPECT_LT(sea.x, kShoreX + 100.0);
-  // Inland, with only the tile's land within range.
-  EXPECT_FALSE(FindNearbySea({kSite.x - 1500, -3, kSite.z}, 800.0, &sea));
-
-  // The mission's own site lies elsewhere; the stand-in leaves it alone.
-  const Vec3 missionSite{kSite.x - 900.0, -3.0, kSite.z + 700.0};
-  PeopleStandIn::gMissionSite = missionSite;
-  ASSERT_EQ(PlaceStandInPeopleAt(grid_.get(), kSite), 17);
-  std::vector<Person*> people;
-  for (int ix = 0; ix < kGridCells; ++ix)
-    for (int iz = 0; iz < kGridCells; ++iz)
-      for (WorldObject* o = grid_->Cell(ix, iz).dynamicList; o; o = o->nextInCell)
-        if (auto* p = dynamic_cast<Person*>(o)) people.push_back(p);
-  ASSERT_EQ(people.size(), 17u);
-  std::vector<Vec3> start;
-  for (Person* p : people) start.push_back(p->position);
-  int particlesSeen = 0;
-  for (int step = 0; step < 300; ++step) {
-    grid_->Update(kDt);
-    for (int ix = 0; ix < kGridCells; ++ix)
-      for (int iz = 0; iz < kGridCells; ++iz)
-        for (WorldObject* o = grid_->Cell(ix, iz).dynamicList; o; o = o->nextInCell)
-          particlesSeen += dynamic_cast<Particle*>(o) != nullptr;
-  }
-  bool shown[12] = {};
-  int swimming = 0, spectatorsWalked = 0;
-  for (size_t i = 0; i < people.size(); ++i) {
-    Person* p = people[i];
-    ASSERT_TRUE(AllFieldsFinite(*p));
-    if (p->state >= 0 && p->state < 12) shown[p->state] = true;
-    bool wet = p->state == Swimming || p->state == LayingInWater;
-    // On the ground or on the water, as the state wants.
-    EXPECT_EQ(p->position.y, TerrainHeight(p->position.x, p->position.z)) << p->state;
-    EXPECT_EQ(TerrainHeight(p->position.x, p->position.z) >= 0.0, wet) << p->state;
-    swimming += p->state == Swimming;
-    if (dynamic_cast<Spectator*>(p)) {
-      if (std::hypot(p->position.x - start[i].x, p->position.z - start[i].z) > 2.0)
-        ++spectatorsWalked;
-      EXPECT_LT(std::hypot(p->position.x - kSite.x, p->position.z - kSite.z), 40.0);
-    }
-  }
-  EXPECT_EQ(PeopleStandIn::gMissionSite.x, missionSite.x);
-  EXPECT_EQ(PeopleStandIn::gMissionSite.z, missionSite.z);
-  for (int s = 0; s < 12; ++s) EXPECT_TRUE(shown[s]) << "state " << s;
-  EXPECT_EQ(swimming, 2);
-  EXPECT_EQ(spectatorsWalked, 4);
-  EXPECT_GT(particlesSeen, 300);
 }
 
 }  // namespace

@@ -31,7 +31,11 @@ const DemoMission kMissions[] = {
      "stretcher and fly him to the hospital.",
      "CREATE crew\n{\nAI stretcher\nMovementState Standing\nREGISTER helper heli\n}\n"
      "CREATE persons\n{\nAI victim\nMovementState Laying\nHelperType Stretcher\n"
-     "Injury stretchercase\nREGISTER victim field\nPOSITION 10 20\n}\n"},
+     "Injury stretchercase\nREGISTER victim field\nPOSITION 10 20\n}\n"
+     // A companion kneels by him; a few walkers have stopped to watch.
+     "CREATE persons\n{\nAI Static\nMovementState Kneeling\nTextureSet civilians\n"
+     "POSITION 8 14\n}\n"
+     "REPEAT 3 3\n{\nCREATE persons\n{\nAI Spectator\nTextureSet civilians\nPOSITION 12 28\n}\n}\n"},
     {"landdeliver.txt", "Supplies for the hut", 1, "LandAndDeliver", "landsite",
      "Deliver the box of supplies at the site, %DISTANCE away.",
      "CREATE box\n{\nAI Cargo\nREGISTER cargo heli\nDeliver 40\n}\n"},

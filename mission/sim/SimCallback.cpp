@@ -9,7 +9,7 @@
 #include "engine/texture/Texture.h"
 #include "engine/window/Display.h"
 #include "mission/Simulation.h"
-#include "mission/people/StandInPeople.h"
+#include "mission/people/Downwash.h"
 #include "mission/crew/CrewVoice.h"
 #include "mission/procedure/ProcedureErrors.h"
 #include "mission/core/MissionState.h"
@@ -189,7 +189,8 @@ void SimCallback(double) {
       gMission.Update(dt);
       SimUpdateHelicopter(dt);
       gMission.UpdateCarried(dt);
-      PlaceStandInPeople();
+      // The rotor that blows on people is the mission's helicopter.
+      gPeopleHelicopter = gMission.helicopter ? &gMission.helicopter->Body() : nullptr;
       if (gObjectGrid) gObjectGrid->Update(dt);
       if (gWeatherServer) {
         gWeatherServer->lensFlareSwitch = config.lensFlare;
