@@ -12,6 +12,7 @@
 #include "frontend/FrontEndState.h"
 #include "frontend/MousePointer.h"
 #include "frontend/Screens.h"
+#include "frontend/campaign/CampaignScreens.h"
 #include "frontend/missions/HighScores.h"
 #include "frontend/missions/MissionScreens.h"
 #include "frontend/screens/FrontEndObjects.h"
@@ -475,9 +476,9 @@ TEST_F(MissionScreens, HighScorePageFromTheCampaignPage) {
   InsertHighScore(fe_.config, HighScorePilot{"Cleo", 3, "Major", 1, 9000, 360000});
   Build(12);
   ClickAt(120, 214);  // Campaign
-  auto* campaign = static_cast<CampaignStandIn*>(start_.Child(0));
+  auto* campaign = static_cast<CampaignScreen*>(start_.Child(0));
   ASSERT_TRUE(campaign->Panel().IsActive());
-  ClickAt(500, 434);  // High scores
+  ClickAt(100, 178);  // High scores
   HighScoreScreen* scores = campaign->Scores();
   ASSERT_TRUE(scores->Panel().IsActive());
   EXPECT_STREQ(scores->Cell(0, 0), "Cleo");

@@ -212,6 +212,25 @@ std::string CheckMark(const MenuBitmap& m) {
   return EncodeBmp24(c.w, c.h, c.px);
 }
 
+// A skull: round cranium, two dark eyes, a nose and a toothed jaw.
+std::string Skull(const MenuBitmap& m) {
+  Canvas c(m.width, m.height, kPanelFill);
+  const double cx = c.w / 2.0, cy = c.h * 0.42, r = c.w * 0.36;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+      if (dx * dx + dy * dy <= r * r) c.px[size_t(y) * c.w + x] = m.ink;
+    }
+  const int w = c.w, h = c.h;
+  c.Fill(w * 3 / 10, int(cy + r * 0.6), w * 7 / 10, h * 17 / 20, m.ink);  // jaw
+  c.Fill(w * 9 / 40, h * 7 / 20, w * 18 / 40, h * 21 / 40, kShadow);    // eyes
+  c.Fill(w * 22 / 40, h * 7 / 20, w * 31 / 40, h * 21 / 40, kShadow);
+  c.Fill(w * 19 / 40, h * 23 / 40, w * 21 / 40, h * 26 / 40, kShadow);  // nose
+  for (int x = w * 3 / 10 + 2; x < w * 7 / 10; x += 3)                  // teeth
+    c.Fill(x, h * 29 / 40, x + 1, h * 17 / 20, kShadow);
+  return EncodeBmp24(c.w, c.h, c.px);
+}
+
 std::string Fill(const MenuBitmap& m) {
   Canvas c(m.width, m.height, m.ink);
   return EncodeBmp24(c.w, c.h, c.px);
@@ -279,6 +298,7 @@ std::string BuildMenuBitmap(int i) {
     case MenuRole::Slot: return Slot(m);
     case MenuRole::CheckMark: return CheckMark(m);
     case MenuRole::Fill: return Fill(m);
+    case MenuRole::Skull: return Skull(m);
     case MenuRole::Tab: return Tab(m);
     case MenuRole::Title: return Title(m);
   }

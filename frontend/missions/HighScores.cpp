@@ -113,13 +113,3 @@ int HighScoreScreen::Update() {
   UpdateChildren();
   return 1;
 }
-
-void CampaignStandIn::AddButtons() {
-  AddBackButton();
-  auto scores = std::make_unique<HighScoreScreen>();
-  scores_ = scores.get();
-  AddChild(std::move(scores));
-  Behaviour* open = MakeAction<GoToScreenAction>(&scores_->Panel(), &panel_, context_);
-  panel_.Add(MakeButton("FRONTEND\\standins\\scores_0.bmp", "FRONTEND\\standins\\scores_1.bmp",
-                        kStandInOnX, kStandInButtonY, open));
-}

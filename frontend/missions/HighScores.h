@@ -38,19 +38,3 @@ class HighScoreScreen : public Screen {
   char cells_[kRows][kColumns][kCellCapacity] = {};
   TextSurface* texts_[kRows][kColumns] = {};
 };
-
-#include "frontend/screens/StandInPages.h"
-
-// The campaign page until its screen arrives: Back, and High scores opening
-// the high-score list, its child.
-class CampaignStandIn : public StandInPage {
- public:
-  CampaignStandIn() : StandInPage("FRONTEND\\standins\\campaign_headline.bmp", 12, 13) {}
-  HighScoreScreen* Scores() const { return scores_; }
-
- protected:
-  void AddButtons() override;
-
- private:
-  HighScoreScreen* scores_ = nullptr;
-};

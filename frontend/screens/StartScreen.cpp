@@ -3,7 +3,7 @@
 #include "engine/game/GameState.h"
 #include "engine/language/Language.h"
 #include "frontend/FrontEndState.h"
-#include "frontend/missions/HighScores.h"
+#include "frontend/campaign/CampaignScreens.h"
 #include "frontend/missions/MissionScreens.h"
 #include "frontend/media/HelicopterInfoScreen.h"
 #include "frontend/setup/SetupPages.h"
@@ -21,7 +21,7 @@ int StartScreen::Build() {
   // Children in array order campaign, mission list, graphics page,
   // helicopter information; built mission list first.
   auto missions = std::make_unique<MissionListScreen>();
-  auto campaign = std::make_unique<CampaignStandIn>();
+  auto campaign = std::make_unique<CampaignScreen>();
   auto setup = std::make_unique<SetupGraphicsPage>();
   auto heliInfo = std::make_unique<HelicopterInfoScreen>();
   Screen* m = missions.get();
