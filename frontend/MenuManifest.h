@@ -83,8 +83,6 @@ inline constexpr MenuBitmap kMenuBitmaps[] = {
     {"FRONTEND\\fonts\\font_blue_big_int.bmp", 0, 22, 0, 0, MenuRole::Font, "", 0x60A8FF},
     {"FRONTEND\\fonts\\font_orange_big_int.bmp", 0, 22, 0, 0, MenuRole::Font, "", 0xFF9830},
     // Stand-in pages until their screens arrive.
-    {"FRONTEND\\standins\\campaign_headline.bmp", 400, 48, 28, 36, MenuRole::Headline, "Campaign",
-     0xFFFFFF},
     {"FRONTEND\\standins\\setup_headline.bmp", 400, 48, 28, 36, MenuRole::Headline, "Options",
      0xFFFFFF},
     {"FRONTEND\\standins\\heliinfo_headline.bmp", 400, 48, 28, 36, MenuRole::Headline,
@@ -174,10 +172,6 @@ inline constexpr MenuBitmap kMenuBitmaps[] = {
     {"FRONTEND\\DeBriefing\\ok_1.bmp", 180, 30, 235, 420, MenuRole::ButtonHighlight, "OK", 0xFFD040},
     {"FRONTEND\\DeBriefing\\replaymission_0.bmp", 180, 30, 28, 420, MenuRole::ButtonNormal, "Replay", 0xE0E0E0},
     {"FRONTEND\\DeBriefing\\replaymission_1.bmp", 180, 30, 28, 420, MenuRole::ButtonHighlight, "Replay", 0xFFD040},
-    {"FRONTEND\\standins\\scores_0.bmp", 200, 30, kStandInOnX, kStandInButtonY,
-     MenuRole::ButtonNormal, "High scores", 0xE0E0E0},
-    {"FRONTEND\\standins\\scores_1.bmp", 200, 30, kStandInOnX, kStandInButtonY,
-     MenuRole::ButtonHighlight, "High scores", 0xFFD040},
     // The campaign's high-score list.
     {"FRONTEND\\HiScore\\background.bmp", 582, 300, 29, 103, MenuRole::Panel,
      "T:Name@3,0|T:Rank@159,0|T:Time@315,0|T:Status@407,0|T:Score@497,0", 0xB0C0C8},
