@@ -368,6 +368,16 @@ TEST_F(CampaignScreens, RunningCampaignRowsAndSkull) {
   EXPECT_EQ(std::string(running_->Row(0)), std::string(39, 'N'));
   EXPECT_EQ(std::string(running_->Row(1)), std::string(39, 'R'));
   EXPECT_EQ(std::string(running_->Row(5)), "1234");
+  // A language text of 127 characters in a row: cut at 39 as well.
+  LanguageTextRow savedRows[kLanguageTextRowCount];
+  std::memcpy(savedRows, gLanguageTextRows, sizeof savedRows);
+  for (LanguageTextRow& row : gLanguageTextRows)
+    if (row.id == TXT_SuccesfullOutOf || row.id == TXT_HoursAnd)
+      std::snprintf(row.text, sizeof row.text, "%s", std::string(127, 't').c_str());
+  Frame(600, 10);
+  EXPECT_EQ(std::string(running_->Row(2)), "3 " + std::string(37, 't'));
+  EXPECT_EQ(std::string(running_->Row(4)), "1 " + std::string(37, 't'));
+  std::memcpy(gLanguageTextRows, savedRows, sizeof savedRows);
   EXPECT_EQ(fe_.campaignRunning, 1);
   EXPECT_EQ(fe_.currentMenuPanel, &running_->Panel());
 }
