@@ -1,14 +1,50 @@
+#include "heli/flight/FlightMath.h"
 #include "heli/flight/FlightModel.h"
 #include "mission/core/MissionState.h"
+#include "mission/objects/ObjectFactories.h"
+#include "mission/objects/Ship.h"
 #include "tests/SimulationTestSupport.h"
 #include "world/areas/Area.h"
 #include "world/areas/AreaServer.h"
 #include "world/areas/SiteLists.h"
+#include "world/objects/ObjectGrid.h"
+#include "world/scenery/Primitives.h"
 
 namespace {
 
 class SimulationSortie : public SimulationFixture {
  protected:
+  // The helideck ship is a rocking Ship only with the mission's classes
+  // bound, as the game binds them.
+  void SetUp() override {
+    gMakeSpecialObject = MakeSceneShip;
+    SimulationFixture::SetUp();
+  }
+  void TearDown() override { gMakeSpecialObject = nullptr; }
+
+  // The ship with open water 60 m round it: the helideck ship, not the
+  // coaster at the pier.
+  static Ship* HelideckShip() {
+    for (int ix = 0; ix < kGridCells; ++ix)
+      for (int iz = 0; iz < kGridCells; ++iz)
+        for (WorldObject* o = gObjectGrid->Cell(ix, iz).dynamicList; o; o = o->nextInCell) {
+          auto* ship = dynamic_cast<Ship*>(o);
+          bool open = ship != nullptr;
+          for (double a = 0.0; open && a < 6.28; a += 0.5)
+            open = TerrainHeight(ship->position.x + 60.0 * std::sin(a),
+                                 ship->position.z + 60.0 * std::cos(a)) >= 0.0;
+          if (open) return ship;
+        }
+    return nullptr;
+  }
+  // The middle of the demo ship's helideck (12 x 16 m, 4 m above the
+  // waterline, 6 to 22 m astern), as the ship stands now.
+  static Vec3 DeckCentre(const Ship* ship) {
+    const Vec3 local = {0.0, -4.0, -14.0};
+    Vec3 at;
+    TransformPoint(&ship->world, &local, &at);
+    return at;
+  }
   // Holds the helicopter still over its place: the cyclic against the
   // speed and the attitude, the collective toward the wanted height.
   Stick Hover(double wantHeight) { return FlyTo(wantHeight, 0.0, 0.0); }
@@ -129,6 +165,69 @@ TEST_F(SimulationSortie, GroundStartHoverTransitAndLanding) {
   for (int i = 0; i < 60; ++i) Step(FlyToward(-3.0, goal.x, goal.z, 0.0));
   EXPECT_EQ(SimHelicopter().landedState, 1) << "stays down";
   EXPECT_EQ(SimTouchdownCount(), touchdowns + 1);
+
+  // Off again and out to the helideck ship rocking on the open sea.
+  Ship* ship = HelideckShip();
+  ASSERT_NE(ship, nullptr) << "the helideck ship of area 0";
+  ASSERT_TRUE(FlyUntil(20, [&] { return Hover(30.0); }, [&] { return Height() > 25.0; }));
+  ASSERT_TRUE(FlyUntil(400, [&] {
+    const Vec3 deck = DeckCentre(ship);
+    return FlyToward(60.0, deck.x, deck.z, 30.0);
+  }, [&] {
+    const Vec3 deck = DeckCentre(ship);
+    return std::hypot(deck.x - SimHelicopter().position.x, deck.z - SimHelicopter().position.z) <
+           150.0;
+  })) << "reaching the ship: at " << SimHelicopter().position.x << ", "
+      << SimHelicopter().position.z;
+  // Over the deck at 15 m, still.
+  ASSERT_TRUE(FlyUntil(120, [&] {
+    const Vec3 deck = DeckCentre(ship);
+    return FlyToward(15.0, deck.x, deck.z, 10.0);
+  }, [&] {
+    const Vec3 deck = DeckCentre(ship);
+    return std::hypot(deck.x - SimHelicopter().position.x, deck.z - SimHelicopter().position.z) <
+               2.0 && GroundSpeed() < 0.5 && std::fabs(Height() - 15.0) < 2.0;
+  })) << "over the deck: " << Height() << " m, " << GroundSpeed() << " m/s";
+  // Down at no more than 3 m/s onto the deck, 4 m above the sea.
+  auto down = [&] {
+    const Vec3 deck = DeckCentre(ship);
+    Stick s = FlyToward(0.0, deck.x, deck.z, 2.0);
+    s.collective = std::fmax(-0.3, std::fmin(0.3, 0.1 * (1.0 - Height())));
+    return s;
+  };
+  ASSERT_TRUE(FlyUntil(60, down, [] { return SimHelicopter().landedState != 0; }))
+      << "deck landing: height " << Height() << " wreck " << SimHelicopter().wreckState;
+  EXPECT_EQ(SimHelicopter().landedState, 2) << "on an object";
+  EXPECT_NE(SimHelicopter().wreckState, 3) << "no wreck";
+  EXPECT_EQ(SimTouchdownCount(), touchdowns + 2) << "the touchdown call-out on the deck";
+  EXPECT_EQ(gFlightModel.deckLockEngaged, 0);
+
+  // The deck lock engages. Its pull settles the helicopter deeper on its
+  // main wheels (the nose wheel leaves the deck for a moment, so it is
+  // landed again 2 s later); then it holds it where it stands on the
+  // rocking deck for 20 s, the cyclic centred and the collective down.
+  const Stick parked{-1.0, 0.0, 0.0, 0.0};
+  Tap('V', 0, parked);
+  ASSERT_EQ(gFlightModel.deckLockEngaged, 1) << "deck lock engaged";
+  for (int i = 0; i < 30 * 4 && (i < 30 || SimHelicopter().landedState != 2); ++i) Step(parked);
+  ASSERT_EQ(SimHelicopter().landedState, 2) << "settled on the deck, locked";
+  Vec3 onDeck, now;
+  const Vec3 at = SimHelicopter().position;
+  InverseTransformPoint(&ship->world, &at, &onDeck);
+  double minRoll = ship->angles.roll, maxRoll = ship->angles.roll, drift = 0.0;
+  for (int i = 0; i < 30 * 20; ++i) {
+    Step(parked);
+    if (HasFatalFailure()) return;
+    const Vec3 p = SimHelicopter().position;
+    InverseTransformPoint(&ship->world, &p, &now);
+    drift = std::fmax(drift, std::hypot(now.x - onDeck.x, now.z - onDeck.z));
+    minRoll = std::fmin(minRoll, ship->angles.roll);
+    maxRoll = std::fmax(maxRoll, ship->angles.roll);
+    ASSERT_EQ(SimHelicopter().landedState, 2) << "step " << i;
+    ASSERT_EQ(gFlightModel.deckLockEngaged, 1) << "step " << i;
+  }
+  EXPECT_GT(maxRoll - minRoll, 0.02) << "the deck rocks";
+  EXPECT_LT(drift, 0.5) << "held where it landed on the deck";
 }
 
 }  // namespace

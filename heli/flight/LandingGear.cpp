@@ -261,11 +261,18 @@ void ApplyDeckLock() {
   s.forwardSum += Fx / s.mass;
   s.lateralSum += Fy / s.mass;
   s.verticalSum += Fz / s.mass;
+  // The lock pulls some 20 kN down at the main wheels' line, behind the
+  // centre of gravity. The arcade rotor carries nine tenths of the weight
+  // even with the collective down, so at the full lever that pull tips the
+  // helicopter back onto its tail and lifts the nose wheel; the arcade
+  // modes take its moments at a tenth, as they take the wheels' own.
+  const bool arcade = s.mode == kModeArcade || s.mode == kModeArcade2;
+  const double share = arcade ? 0.1 : 1.0;
   const Vec3 probe = s.model.deckLockProbe;
   const double px = probe.x - s.cg.x, py = probe.y - s.cg.y, pz = probe.z - s.cg.z;
-  s.yawSum -= (py * Fx + px * Fy) / s.izz;
-  s.rollSum += (py * Fz - pz * Fy) / s.ixx;
-  s.pitchSum += (px * Fz - pz * Fx) / s.iyy;
+  s.yawSum -= share * (py * Fx + px * Fy) / s.izz;
+  s.rollSum += share * (py * Fz - pz * Fy) / s.ixx;
+  s.pitchSum += share * (px * Fz - pz * Fx) / s.iyy;
 }
 
 }  // namespace FlightModel
