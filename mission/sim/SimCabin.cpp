@@ -1,13 +1,12 @@
 // What the helicopter's cabin operations ask of the mission: the places and
-// their nearest queries, the crew persons and the crew voice.
+// their nearest queries and the crew voice. The crew persons bind their own
+// part (BindCrewPersonServices, with the cable's).
 #include "mission/sim/SimCabin.h"
 
 #include "heli/helicopter/HelicopterServices.h"
 #include "heli/hoist/HoistCable.h"
 #include "mission/core/MissionState.h"
-#include "mission/crew/CrewPerson.h"
 #include "mission/crew/CrewVoice.h"
-#include "mission/data/HumanModels.h"
 #include "mission/objects/Cargo.h"
 #include "mission/people/Person.h"
 
@@ -28,8 +27,6 @@ void File(WorldObject* o, int32_t kind, int32_t place, bool add) {
   else if (kind == kLoadSwimmer || kind == kLoadSlingPerson)
     add ? gMission.AddHelper(person, place) : gMission.RemoveHelper(person, place);
 }
-
-CrewPerson* Crew(WorldObject* o) { return dynamic_cast<CrewPerson*>(o); }
 
 }  // namespace
 
@@ -58,25 +55,6 @@ void BindCabinServices() {
     const Cargo* cargo = dynamic_cast<const Cargo*>(o);
     return cargo ? cargo->hookOffset : kZeroVector;
   };
-  s.recallCrew = [](WorldObject* o) {
-    if (CrewPerson* c = Crew(o)) c->Recall();
-  };
-  s.sendCrewToMission = [](WorldObject* o) {
-    if (CrewPerson* c = Crew(o)) c->SendToMission();
-  };
-  s.setCrewRole = [](WorldObject* o, int32_t role) {
-    if (CrewPerson* c = Crew(o)) c->role = role;
-  };
-  s.setCrewJob = [](WorldObject* o, int32_t job) {
-    if (CrewPerson* c = Crew(o)) c->job = job;
-  };
-  s.setPersonPose = [](WorldObject* o, int32_t pose) {
-    Person* p = dynamic_cast<Person*>(o);
-    if (p && p->models) p->mesh = p->models->Pose(pose);
-  };
-  s.setPersonTarget = [](WorldObject* o, const Vec3& target) {
-    if (Person* p = dynamic_cast<Person*>(o)) p->SetTarget(target);
-  };
   s.cancelChecklist = CrewVoice::CancelChecklist;
   s.stretcherReadyGiven = [] { return int32_t(CrewVoice::StretcherReadyGiven()); };
   s.rescueDeviceReadyGiven = [] { return int32_t(CrewVoice::RescueDeviceReadyGiven()); };
@@ -90,5 +68,4 @@ void BindCabinServices() {
   s.sayStretcherMoving = CrewVoice::SayStretcherMoving;
   s.sayBoomingOut = CrewVoice::SayBoomingOut;
   s.resetHoistCallouts = CrewVoice::ResetHoistCallouts;
-  // The swimmer's in-water flag belongs to the crew persons, which bind it.
 }
