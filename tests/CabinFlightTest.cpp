@@ -201,7 +201,7 @@ TEST_F(CabinInFlight, TheSwimmerJumpsFromTheDoorOnTheReleaseKey) {
   RescueSwimmer* swimmer = Helper<RescueSwimmer>(kHeliPlace);
   ASSERT_NE(victim, nullptr);
   ASSERT_NE(swimmer, nullptr);
-  HoverOver({victim->position.x - 12.0, 0.0, victim->position.z}, 4.0);
+  HoverOver({victim->position.x - 12.0, 0.0, victim->position.z}, 7.0);
   HoverUntil([] { return false; }, 30 * 2);
   ASSERT_FALSE(HasFatalFailure());
   OpenDoor();
@@ -212,6 +212,24 @@ TEST_F(CabinInFlight, TheSwimmerJumpsFromTheDoorOnTheReleaseKey) {
   EXPECT_EQ(Helper<RescueSwimmer>(kFieldPlace), swimmer);
   EXPECT_EQ(gCabinState.swimmerOut, 1);
   EXPECT_TRUE(HoverUntil([&] { return swimmer->state == Swimming; }, 30 * 5));
+  // With him in the water the crew may rig the basket: F5, and the basket
+  // let down below the hover over the sea.
+  HoistCable* cable = gHoistCable;
+  Press((VK_F1 + 5 - 1));
+  EXPECT_TRUE(ConsoleSays(TXT_BasketDeployed));
+  ASSERT_TRUE(HoverUntil([&] { return cable->device == kDeviceBasket; }, 30 * 6));
+  ASSERT_TRUE(HoverUntil([] { return gHelicopter->hoist->boomPosition == 0.0; }, 30 * 5));
+  cable->SetAutoLength(1, 3.0);
+  ASSERT_TRUE(HoverUntil([&] { return std::fabs(cable->length - 3.0) < 0.15; }, 30 * 10));
+  cable->SetAutoLength(0, 0.2);
+  SimSetViewMode(8);
+  for (int i = 0; i < 45; ++i) {
+    SimSetCrashView(2.5);
+    Step(HoverStick());
+  }
+  EXPECT_GT(cable->hookPosition.y, gHelicopter->position.y + 2.0) << "the basket hangs below";
+  EXPECT_LT(cable->hookPosition.y, 0.0) << "above the sea";
+  EXPECT_TRUE(Shot("cabin_basket_over_sea.bmp"));
   // Released again: recalled.
   Press((VK_F1 + 3 - 1));
   EXPECT_EQ(gCabinState.swimmerOut, 0);
