@@ -17,7 +17,8 @@ extern DebriefingScreen gDebriefingScreen;
 class Thread;
 void LoadingScreenThread(Thread& self, int loadingStepTotal);
 
-// The intro movie; each answers 0 when its file is missing.
+// The intro movie (frontend/media/IntroMovie.cpp); each answers 0 when its
+// file is missing or cannot play.
 int OpenIntroMovie(const char* fileName);
 int RenderIntroMovie();
 void StopIntroMovie();

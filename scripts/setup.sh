@@ -5,6 +5,7 @@ KVL2_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev libsdl2-dev libfreetype-dev
   fonts-dejavu-core fonts-liberation espeak-ng sox
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
 )
 
 kvl2_as_root() {

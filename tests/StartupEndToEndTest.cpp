@@ -115,7 +115,7 @@ TEST_F(StartupEndToEnd, StartsAndEndsOnTermination) {
   const char* order[] = {"kvl2.dat datafile assigned", "\n4 injury types loaded\n",
                          "\n3 ranks loaded\n", "\nHuman models loaded\n",
                          "\n12 missionsgroups loaded\n", "DoneLoadingModels", " sounds loaded",
-                         "speech samples from list", "Intromovie could\xB4t be loaded... skipping",
+                         "speech samples from list", "Intromovie loaded",
                          "SIMULATION started", "Loaded ", "SIMULATION ended\n",
                          "Time in simloop:\t "};
   size_t at = 0;

@@ -11,6 +11,7 @@
 #include "tools/DemoFlightPictures.h"
 #include "tools/DemoFonts.h"
 #include "tools/DemoHelicopter.h"
+#include "tools/DemoIntroMovie.h"
 #include "tools/DemoIntroPictures.h"
 #include "tools/DemoRescueDevices.h"
 #include "tools/DemoMenus.h"
@@ -91,5 +92,6 @@ bool GenerateDemoInstallation(const std::string& dirName, std::string& error) {
   if (!GenerateDemoAreas(dirName, error)) return false;
   if (!GenerateDemoMenus(dirName, error)) return false;
   if (!GenerateDemoIntroPictures(dirName, error)) return false;
+  if (!GenerateDemoIntroMovie(dirName, error)) return false;
   return true;
 }

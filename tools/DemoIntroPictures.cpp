@@ -218,6 +218,15 @@ bool Poster(bool dusk, std::vector<uint8_t>& px, std::vector<uint32_t>& palette)
 
 }  // namespace
 
+void DrawDemoHelicopter(std::vector<uint32_t>& rgb, int width, int height, double yaw,
+                        double rotor, double focal, double x, double y) {
+  View v{width, height, yaw, rotor, 24.0, 0.10, focal, x, y};
+  const std::vector<uint8_t> px = RenderIndices(v);
+  const std::vector<uint32_t> palette = HelicopterPalette(0);
+  for (size_t i = 0; i < px.size() && i < rgb.size(); ++i)
+    if (px[i]) rgb[i] = palette[px[i]];
+}
+
 void BuildHeliAnimation(std::vector<std::vector<uint8_t>>& frames, std::vector<uint32_t>& palette) {
   frames.clear();
   for (int i = 0; i < kHeliAnimationFrames; ++i) {

@@ -17,5 +17,8 @@ constexpr int kHeliAnimationFrames = 64;
 
 // The animation's frames as colour indices with their palette, for tests.
 void BuildHeliAnimation(std::vector<std::vector<uint8_t>>& frames, std::vector<uint32_t>& palette);
+// Draws the helicopter over an 0x00RRGGBB picture, its centre at (x, y).
+void DrawDemoHelicopter(std::vector<uint32_t>& rgb, int width, int height, double yaw,
+                        double rotor, double focal, double x, double y);
 // The whole FLC file.
 std::string BuildHeliFlc();
