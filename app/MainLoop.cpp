@@ -188,7 +188,9 @@ void DrawFrontEnd() {
       }
     }
   }
-  if (gGameState == GameState::IntroMovie) {
+  // One intro state a pass: the click that ends the picture does not end the
+  // movie too.
+  else if (gGameState == GameState::IntroMovie) {
     int r = RenderIntroMovie();
     if (display) display->Flip();
     if (gKeyboard) gKeyboard->Poll();
