@@ -46,7 +46,7 @@ bool EncodeMovie(const std::string& hostPath, int width, int height, int fps,
   std::snprintf(command, sizeof command,
                 "ffmpeg -nostdin -y -loglevel error -f rawvideo -pix_fmt rgb24 -s %dx%d -r %d "
                 "-i '%s' %s%s%s -map 0:v %s -c:v mpeg4 -q:v 3 -pix_fmt yuv420p %s "
-                "-flags +bitexact -fflags +bitexact -threads 1 -map_metadata -1 '%s'",
+                "-flags +bitexact -fflags +bitexact -threads 1 -map_metadata -1 -f avi '%s'",
                 width, height, fps, video.c_str(),
                 sound.empty() ? "" : "-f s16le -ac 1 -ar ",
                 sound.empty() ? "" : std::to_string(soundRate).c_str(),
