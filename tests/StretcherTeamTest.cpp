@@ -92,6 +92,20 @@ TEST_F(StretcherTeamTest, AHalfOpenDoorRepeatsDoorNotOpenEveryStep) {
   EXPECT_EQ(gMission.places[kHeliPlace].victimCount, 1);
 }
 
+// On a turned deck the team walks in the deck's frame: goals given only as
+// world points left it running on the spot beside the door.
+TEST_F(StretcherTeamTest, OnADeckTheTeamFetchesItsSurvivor) {
+  WorldObject deck;
+  deck.position = {1.0, 0.0, 1.0};
+  deck.angles = {0.6, 0.0, 0.0};
+  deck.UpdateMatrix();
+  Stretcher({6.0, 0.0, 4.0});
+  team->parent = &deck;
+  team->parentPosition = WorldToParent(gDoor, deck.position, deck.angles);
+  ASSERT_GE(RunUntilIn(30 * 60), 0) << "the team never came back in";
+  EXPECT_EQ(gMission.places[kHeliPlace].victimCount, 1);
+}
+
 TEST_F(StretcherTeamTest, ASurvivorBeyond150MetresIsNotFetched) {
   Stretcher({160.0, 0.0, 0.0});
   for (int i = 0; i < 30; ++i) team->Update(1.0 / 30.0);

@@ -53,14 +53,15 @@ int StretcherTeam::Update(double dt) {
     if (v) {
       if (Victim* victim = AsVictim(v)) victim->taken = 1;
       v->SetState(Laying);
-      target = v->position;
+      // On a deck the goal is kept in the deck's frame as well.
+      SetTarget(v->position);
       partner = v;
       role = kRoleSentOut;
     }
   }
   if (job == kCrewJobFetch) SetState(Running);
   if (role == kRoleSentOut && partner) {
-    target = partner->position;
+    SetTarget(partner->position);
     const double d = Distance(position, target);
     if (d < kPickUp) {
       role = kRoleBringingBack;
@@ -71,7 +72,7 @@ int StretcherTeam::Update(double dt) {
     }
   }
   if (role == kRoleBringingBack) {
-    target = gCrewHelicopterInputs.doorPoint();
+    SetTarget(gCrewHelicopterInputs.doorPoint());
     // Round the helicopter to the door on its right side.
     WorldObject* heli = gCrewHelicopterInputs.body();
     interest = heli;
