@@ -20,12 +20,15 @@ struct RunnerOutput {
   std::string log;
 };
 
-RunnerOutput RunMission(int index, const std::string& script, const std::string& dir) {
-  RunnerOutput r;
+FILE* StartMission(int index, const std::string& script, const std::string& dir) {
   const std::string command = std::string(KVL2_MISSION_BIN) + " --dir '" + dir + "' " +
                               std::to_string(index) + " '" + KVL2_TEST_DATA_DIR + "/missions/" +
                               script + "' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
+  return ::popen(command.c_str(), "r");
+}
+
+RunnerOutput Finish(FILE* pipe, const std::string& dir) {
+  RunnerOutput r;
   if (!pipe) return r;
   char buffer[65536];
   size_t n;
@@ -34,6 +37,10 @@ RunnerOutput RunMission(int index, const std::string& script, const std::string&
   r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   r.log = ReadTestFile(dir + "/dat/kvl2.log");
   return r;
+}
+
+RunnerOutput RunMission(int index, const std::string& script, const std::string& dir) {
+  return Finish(StartMission(index, script, dir), dir);
 }
 
 // The lines that are the flight's own: the step-numbered transcript, the
@@ -90,9 +97,15 @@ class MissionRows : public ::testing::TestWithParam<Row> {};
 TEST_P(MissionRows, FliesToItsResult) {
   const Row& row = GetParam();
   if (row.pending) GTEST_SKIP() << row.pending;
-  ScopedTempDir dir;
-  RunnerOutput r = RunMission(row.index, row.script, dir.Path());
+  // Twice at once in separate processes with the same tick count: the same
+  // flight to the last line.
+  ScopedTempDir dir, again;
+  FILE* first = StartMission(row.index, row.script, dir.Path());
+  FILE* second = StartMission(row.index, row.script, again.Path());
+  RunnerOutput r = Finish(first, dir.Path());
+  RunnerOutput twin = Finish(second, again.Path());
   ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Flight(r.out), Flight(twin.out));
   EXPECT_EQ(Field(r.out, "outcome"), std::to_string(row.outcome)) << Flight(r.out);
   EXPECT_EQ(Field(r.out, "objectives"), row.objectives) << Flight(r.out);
   EXPECT_EQ(Field(r.out, "points").substr(0, std::string(row.points).size()), row.points)
@@ -103,24 +116,54 @@ TEST_P(MissionRows, FliesToItsResult) {
   EXPECT_EQ(r.log.find("unable"), std::string::npos) << r.log;
 }
 
+// A clean script's result: every goal, 5 outcome points and 2 a goal, no
+// time limit, no damage, no mistakes.
+const std::vector<std::string> kNoMistakes = {"\"No mistakes made\""};
+constexpr const char* kClean = "outcome 5 goals 2 time -1000 damage 0 errors 0";
+
 INSTANTIATE_TEST_SUITE_P(
     Demo, MissionRows,
     ::testing::Values(
+        // The twelve demo missions, each flown clean by the teleport pilot.
+        Row{"LandAndPickup", 0, "landpickup.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
+        Row{"LandAndDeliver", 1, "landdeliver.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
+        Row{"LandOnObjectAndPickup", 2, "pontonpickup.txt", 1, "1/1", kClean, kNoMistakes, 1,
+            nullptr},
+        Row{"LandOnObjectAndDeliver", 3, "pontondeliver.txt", 1, "1/1", kClean, kNoMistakes, 1,
+            nullptr},
+        Row{"DirectHoisting", 4, "directhoist.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
+        // A search counts no goals left whatever it holds: 2 of 2 from the
+        // start, and both survivors brought in for 4 goal points.
+        Row{"SearchForSurvivors", 5, "searchsea.txt", 1, "2/2",
+            "outcome 5 goals 4 time -1000 damage 0 errors 0", kNoMistakes, 1, nullptr},
+        Row{"Inspect", 6, "inspect.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
+        Row{"HoistPickup", 7, "hoistpickup.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
+        Row{"HoistDeliver", 8, "hoistdeliver.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
+        Row{"Fire", 9, "fire.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
+        Row{"RescueSwimmer", 10, "swimmer.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
         // Free flight has no objectives: its own texts and no outcome or
         // goal points.
         Row{"FreeFlight", 11, "freeflight.txt", 2, "0/0", "outcome -1000 goals -1000 time -1000",
-            {"\"No mistakes made\""}, 0, nullptr},
-        Row{"Inspect", 6, "inspect.txt", 1, "1/1", "outcome ", {"\"No mistakes made\""}, 1,
-            "the cabin code does not write the mission's door point yet"},
+            kNoMistakes, 0, nullptr},
+        // Mistakes on purpose, each with its error line and penalty.
+        Row{"CableOutOver40Knots", 7, "cable-over-40.txt", 2, "0/1",
+            "outcome 0 goals 0 time -1000 damage 0 errors -1",
+            {"\"Flew faster than 40 KIAS with the cable out\""}, 0, nullptr},
+        Row{"LiftOffWithTheStretcherTeamOut", 0, "stretcher-liftoff.txt", 2, "0/1",
+            "outcome 0 goals 0 time -1000 damage 0 errors -1",
+            {"\"Lifted off while the stretcher team was out\""}, 0, nullptr},
+        Row{"SwimmerDroppedFromAbove5Metres", 10, "swimmer-high.txt", 2, "0/1",
+            "outcome 0 goals 0 time -1000 damage 0 errors -2",
+            {"\"Swimmer dropped from above 15 ft radar altitude\""}, 0, nullptr},
         // Home before the site is done: not completed, no points.
         Row{"LeaveEarly", 0, "leave-early.txt", 2, "0/1", "outcome 0 goals 0 time -1000",
-            {"\"No mistakes made\""}, 0, nullptr},
+            kNoMistakes, 0, nullptr},
         // From the engine start: off the ground while the ready call-out
         // still plays records kind 12; after it, nothing.
         Row{"LiftOffBeforeReady", 0, "early-liftoff.txt", 2, "0/1", "outcome 0 goals 0",
             {"\"Lifted off before the crew reported ready\""}, 0, nullptr},
-        Row{"LiftOffAfterReady", 0, "ready-liftoff.txt", 2, "0/1", "outcome 0 goals 0",
-            {"\"No mistakes made\""}, 0, nullptr},
+        Row{"LiftOffAfterReady", 0, "ready-liftoff.txt", 2, "0/1", "outcome 0 goals 0", kNoMistakes,
+            0, nullptr},
         Row{"TotalCrash", 0, "crash.txt", 0, "0/1", "outcome 0 goals 0 time -1000 damage -10",
             {"\"The helicopter crashed\""}, 0, nullptr}),
     RowName);

@@ -80,6 +80,8 @@ struct Script {
 };
 
 int gStep = 0;
+// How often each speech id was said, queued or said at once.
+int gSaidCount[kSpeechIdCount] = {};
 GameState gRequested = GameState(0);
 std::vector<std::string> gTranscript;
 
@@ -236,6 +238,30 @@ class Runner {
     if (head == "hover" && w.size() == 2 && ParseDouble(w[1], 0.5, 3000, &a)) {
       pilot_ = Pilot::Hover;
       hoverHeight_ = a;
+      cruise_ = 0.0;
+      return true;
+    }
+    if (head == "follow" && w.size() == 5 && (w[1] == "task" || w[1] == "victim") &&
+        ParseDouble(w[2], -100, 100, &a) && ParseDouble(w[3], -100, 100, &b) &&
+        ParseDouble(w[4], 0.5, 3000, &d)) {
+      // Over the first open task's subject, or the first survivor in the
+      // field, as it moves (a swimmer).
+      followVictim_ = w[1] == "victim";
+      if (!Followed()) return false;
+      pilot_ = Pilot::Hover;
+      holdPoint_ = follow_ = true;
+      cruise_ = 0.0;
+      followOffset_ = {a, 0.0, b};
+      hoverHeight_ = d;
+      return true;
+    }
+    if (head == "fly" && w.size() == 3 && ParseDouble(w[1], 0, 200, &a) &&
+        ParseDouble(w[2], 0.5, 3000, &b)) {
+      // Straight ahead at KNOTS over the ground, HEIGHT held.
+      pilot_ = Pilot::Hover;
+      holdPoint_ = follow_ = false;
+      cruise_ = a * 0.514444;
+      hoverHeight_ = b;
       return true;
     }
     if (head == "key" && (w.size() == 2 || w.size() == 3)) {
@@ -282,14 +308,56 @@ class Runner {
         return until([&] { return !gCrewSpeech.isPending(SpeechId(n)); });
       if (w[1] == "rpm" && w.size() == 4 && ParseDouble(w[2], 0, 1000, &a))
         return until([&] { return SimFlightOutput().rotorRpm >= a; });
+      if (w[1] == "knots" && w.size() == 4 && ParseDouble(w[2], 0, 300, &a))
+        return until([&] { return SimFlightOutput().airspeed >= a; });
+      if (w[1] == "cable" && w.size() == 4 && ParseDouble(w[2], 0, 100, &a))
+        return until([&] { return gProcedureCableLength && gProcedureCableLength() >= a; });
+      if (w[1] == "reeled" && w.size() == 4 && ParseDouble(w[2], 0, 100, &a))
+        return until([&] { return gProcedureCableLength && gProcedureCableLength() <= a; });
+      if (w[1] == "said" && w.size() == 4 && ParseInt(w[2], 0, kSpeechIdCount - 1, &n)) {
+        const int before = gSaidCount[n];
+        return until([&] { return gSaidCount[n] > before; });
+      }
+      if (w[1] == "hooked" && w.size() == 3)
+        return until([] { return gMission.hoistCable && gMission.hoistCable->Load(); });
+      if (w[1] == "deck" && w.size() == 3)
+        return until([] { return SimHelicopter().landedState == 2; });
+      if (w[1] == "place" && w.size() == 6 && ParseInt(w[4], 0, kPlaceCapacity, &n)) {
+        int place = w[2] == "heli" ? kHeliPlace : w[2] == "field" ? kFieldPlace : -1;
+        const int32_t* count = nullptr;
+        if (place >= 0 && w[3] == "victims") count = &gMission.places[place].victimCount;
+        if (place >= 0 && w[3] == "cargo") count = &gMission.places[place].cargoCount;
+        if (place >= 0 && w[3] == "helpers") count = &gMission.places[place].helperCount;
+        if (!count) return false;
+        return until([&] { return *count == n; });
+      }
       return false;
     }
     if (head == "land" && w.size() == 2 && ParseInt(w[1], 1, 1000000, &limit)) {
+      // Gear down first, in the hover: a start in the air has it up. One
+      // step first, so the output is that of this placement.
+      long long i = 1;
+      pilot_ = Pilot::Hover;
+      hoverHeight_ = Height();
+      if (!Step()) return false;
+      if (!GearDown()) {
+        gKeyTable['G'] = 1;
+        bool ok = Step();
+        gKeyTable['G'] = 0;
+        for (++i; ok && i < limit && !GearDown(); ++i) ok = Step();
+        if (!ok || !GearDown()) return false;
+      }
+      // Down with the collective; on the ground the lever stays down.
       pilot_ = Pilot::Land;
-      for (long long i = 0; i < limit; ++i) {
+      for (; i < limit; ++i) {
         if (SimHelicopter().landedState != 0) {
-          stick_ = {};
-          pilot_ = Pilot::Stick;
+          // Down: the wheel brakes on, so it stands where it landed.
+          if (!SimFlightOutput().wheelBrakes) {
+            gKeyTable['B'] = 1;
+            bool ok = Step();
+            gKeyTable['B'] = 0;
+            return ok && Step();
+          }
           return true;
         }
         if (!Step()) return false;
@@ -297,22 +365,72 @@ class Runner {
       return false;
     }
     if (head == "leave" && w.size() == 1) return Leave();
+    if (head == "trace" && w.size() == 2 && ParseInt(w[1], 0, 1000000, &n)) {
+      traceEvery_ = int(n);
+      return true;
+    }
     if (head == "where" && w.size() == 1) {
-      // What a failing row needs to see: the pose against the mission.
-      SimHelicopterPose p = SimHelicopter();
-      char text[400];
-      std::snprintf(text, sizeof text,
-                    "where heli %.1f %.1f %.1f height %.1f landed %d area %d site area %d "
-                    "door %.1f %.1f %.1f pointer %.1f %.1f %.1f",
-                    p.position.x, p.position.y, p.position.z, Height(), p.landedState,
-                    int(gCurrentAreaNumber), gMission.siteArea, gMission.doorPoint.x,
-                    gMission.doorPoint.y, gMission.doorPoint.z, gMission.pointerTarget.x,
-                    gMission.pointerTarget.y, gMission.pointerTarget.z);
-      Note(text);
+      Where();
       return true;
     }
     std::fprintf(stderr, "script line %d: unknown or malformed\n", c.line);
     return false;
+  }
+
+  // What a failing row needs to see: the pose against the mission.
+  void Where() {
+    {
+      SimHelicopterPose p = SimHelicopter();
+      char text[400];
+      std::snprintf(text, sizeof text,
+                    "where heli %.1f %.1f %.1f height %.1f landed %d area %d site area %d "
+                    "door %.1f %.1f %.1f pointer %.1f %.1f %.1f speed %.1f %.1f %.1f "
+                    "attitude %.2f %.2f %.2f",
+                    p.position.x, p.position.y, p.position.z, Height(), p.landedState,
+                    int(gCurrentAreaNumber), gMission.siteArea, gMission.doorPoint.x,
+                    gMission.doorPoint.y, gMission.doorPoint.z, gMission.pointerTarget.x,
+                    gMission.pointerTarget.y, gMission.pointerTarget.z, p.velocity.x,
+                    p.velocity.y, p.velocity.z, p.angles.yaw, p.angles.pitch, p.angles.roll);
+      std::string line = text;
+      std::snprintf(text, sizeof text, " hook %.1f %.1f %.1f", gMission.hookPoint.x,
+                    gMission.hookPoint.y, gMission.hookPoint.z);
+      line += text;
+      for (RescueTask* t = gMission.tasks; t; t = t->next)
+        if (t->subject) {
+          const Vec3& d = t->subject->position;
+          std::snprintf(text, sizeof text, " subject %.1f %.1f %.1f", d.x, d.y, d.z);
+          line += text;
+          break;
+        }
+      // The deck a delivery goes to, when the mission has one.
+      for (RescueTask* t = gMission.tasks; t; t = t->next)
+        if (t->deliveryObject) {
+          const Vec3& d = t->deliveryObject->position;
+          std::snprintf(text, sizeof text, " deck %.1f %.1f %.1f", d.x, d.y, d.z);
+          line += text;
+          break;
+        }
+      // The first survivor in the field, and what he stands on.
+      if (gMission.places[kFieldPlace].victimCount > 0) {
+        const Person* v = gMission.places[kFieldPlace].victims[0].person;
+        std::snprintf(text, sizeof text, " victim %.1f %.1f %.1f", v->position.x, v->position.y,
+                      v->position.z);
+        line += text;
+        if (v->parent) {
+          std::snprintf(text, sizeof text, " on %.1f %.1f %.1f", v->parent->position.x,
+                        v->parent->position.y, v->parent->position.z);
+          line += text;
+        }
+      }
+      // The first crew member out, and what he is doing.
+      if (gMission.places[kFieldPlace].helperCount > 0) {
+        const Person* c = gMission.places[kFieldPlace].helpers[0];
+        std::snprintf(text, sizeof text, " crew %.1f %.1f %.1f state %d", c->position.x,
+                      c->position.y, c->position.z, int(c->state));
+        line += text;
+      }
+      Note(line);
+    }
   }
 
   // The phases' places: the site, the base or the drop-off of the running
@@ -326,12 +444,23 @@ class Runner {
       at = gMission.base, area = gMission.baseArea;
     } else if (where == "dropoff") {
       at = gMission.dropoff, area = gMission.dropoffArea;
+    } else if (where == "deck") {
+      // What the first delivery goes onto (the pontoon).
+      RescueTask* t = gMission.tasks;
+      while (t && !t->deliveryObject) t = t->next;
+      if (!t) return false;
+      at = t->deliveryObject->position, area = gMission.siteArea;
+    } else if (where == "victim") {
+      // The nearest survivor in the field; beside him, on what he is on.
+      const MissionPlace& field = gMission.places[kFieldPlace];
+      if (field.victimCount == 0) return false;
+      const Person* v = field.victims[0].person;
+      at = v->parent ? v->parent->position : v->position, area = gMission.siteArea;
     } else if (where == "task") {
       // The first open task's subject (the vessel to inspect, the wreck).
-      RescueTask* t = gMission.tasks;
-      while (t && !t->subject) t = t->next;
-      if (!t) return false;
-      at = t->subject->position, area = gMission.siteArea;
+      const WorldObject* subject = OpenTaskSubject();
+      if (!subject) return false;
+      at = subject->position, area = gMission.siteArea;
     } else if (where == "hospital") {
       at = gMission.hospital, area = gMission.hospitalArea;
     } else {
@@ -343,6 +472,10 @@ class Runner {
                                        at.x + dx, at.z + dz, height, 100.0, kZeroVector,
                                        Angles{p.angles.yaw, 0.0, 0.0});
     Note("teleport " + where);
+    holdPoint_ = true;
+    follow_ = false;
+    cruise_ = 0.0;
+    hold_ = {at.x + dx, 0.0, at.z + dz};
     pilot_ = Pilot::Hover;
     hoverHeight_ = height;
     return true;
@@ -363,19 +496,46 @@ class Runner {
     return gRequested == GameState::Debriefing;
   }
 
+  const WorldObject* Followed() const {
+    if (!followVictim_) return OpenTaskSubject();
+    const MissionPlace& field = gMission.places[kFieldPlace];
+    return field.victimCount > 0 ? field.victims[0].person : nullptr;
+  }
+
+  static const WorldObject* OpenTaskSubject() {
+    for (RescueTask* t = gMission.tasks; t; t = t->next)
+      if (t->subject && t->kind != RescueTask::kDone) return t->subject;
+    return nullptr;
+  }
+
+  static bool GearDown() {
+    for (const FlightGearOutput& leg : SimFlightOutput().legs)
+      if (!(leg.extension > 0.99)) return false;
+    return true;
+  }
+
   double Height() const {
     SimHelicopterPose p = SimHelicopter();
     return TerrainHeight(p.position.x, p.position.z) - p.position.y;
   }
 
-  // The hover hold: the attitude follows the speed, the stick the attitude,
-  // the collective the height.
+  // The hover hold: the speed follows the way to the held point, the
+  // attitude the speed, the stick the attitude, the collective the height.
   SimStickValues HoverStick(double wantHeight) const {
     SimHelicopterPose p = SimHelicopter();
-    double h = p.angles.yaw;
-    double forward = p.velocity.x * std::sin(h) + p.velocity.z * std::cos(h);
-    double right = p.velocity.x * std::cos(h) - p.velocity.z * std::sin(h);
     auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
+    double h = p.angles.yaw;
+    double vx = p.velocity.x, vz = p.velocity.z;
+    if (cruise_ > 0.0) {
+      vx -= cruise_ * std::sin(h);
+      vz -= cruise_ * std::cos(h);
+    } else if (holdPoint_) {
+      // Up to 3 m/s towards the point, slowing down over its last 10 m.
+      vx -= clamp(0.3 * (hold_.x - p.position.x), 3.0);
+      vz -= clamp(0.3 * (hold_.z - p.position.z), 3.0);
+    }
+    double forward = vx * std::sin(h) + vz * std::cos(h);
+    double right = vx * std::cos(h) - vz * std::sin(h);
     double pitch = clamp(0.03 * forward, 0.25);
     double roll = clamp(-0.03 * right, 0.25);
     SimStickValues s;
@@ -394,11 +554,24 @@ class Runner {
       return false;
     }
     PollInput();
+    if (follow_) {
+      if (const WorldObject* subject = Followed())
+        hold_ = {subject->position.x + followOffset_.x, 0.0, subject->position.z + followOffset_.z};
+    }
     SimStickValues s = stick_;
     if (pilot_ == Pilot::Hover) s = HoverStick(hoverHeight_);
     if (pilot_ == Pilot::Land) {
+      // Gently down; once a wheel touches, the lever fully down and the
+      // cyclic centred, as on a deck that the stick would tip over.
       s = HoverStick(-3.0);
-      s.collective = std::fmax(-0.3, s.collective);
+      // The sink rate eases from 3 m/s to 0.5 m/s over the last metres; a
+      // deck stands above the terrain, so the radar height counts too.
+      double above = std::fmin(Height(), SimFlightOutput().radarAltitude * 0.3048) - 2.3;
+      double sink = std::fmax(0.5, std::fmin(3.0, 0.4 * above));
+      double vy = SimHelicopter().velocity.y;
+      s.collective = std::fmax(-0.5, std::fmin(0.5, -0.1 * sink + 0.2 * (vy - sink)));
+      for (const FlightGearOutput& leg : SimFlightOutput().legs)
+        if (leg.compression > 0.0005) s = {-1.0, 0.0, 0.0, 0.0};
     }
     gCrewKeyStates[kCrewCollective].value = s.collective;
     gCrewKeyStates[kCrewPedal].value = s.pedal;
@@ -417,6 +590,7 @@ class Runner {
     }
     AdvanceAudioOutput(44100 / 30);
     Watch();
+    if (traceEvery_ > 0 && gStep % traceEvery_ == 0) Where();
     SimHelicopterPose p = SimHelicopter();
     if (!std::isfinite(p.position.x) || !std::isfinite(p.position.y) || !std::isfinite(p.position.z)) {
       Note("helicopter position not finite");
@@ -466,6 +640,14 @@ class Runner {
   Pilot pilot_ = Pilot::Hover;
   double hoverHeight_ = 40.0;
   SimStickValues stick_;
+  // The point the hover and the landing hold over, once a teleport set it.
+  int traceEvery_ = 0;
+  double cruise_ = 0.0;  // m/s ahead; 0 hovers
+  bool holdPoint_ = false;
+  bool follow_ = false;
+  bool followVictim_ = false;
+  Vec3 followOffset_ = kZeroVector;
+  Vec3 hold_ = kZeroVector;
   int stage_ = -1;
   int consoleTail_ = 0;
   int errors_ = 0;
@@ -475,7 +657,10 @@ class Runner {
 
 CrewSpeech gDefaultSpeech;
 
-std::string SpeechName(SpeechId id) { return std::to_string(int(id)); }
+std::string SpeechName(SpeechId id) {
+  if (int(id) >= 0 && int(id) < kSpeechIdCount) ++gSaidCount[int(id)];
+  return std::to_string(int(id));
+}
 
 }  // namespace
 
