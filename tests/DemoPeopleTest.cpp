@@ -55,6 +55,32 @@ TEST(DemoPeople, EachPoseStandsLiesSitsOrSwimsAsItsStateWants) {
   }
 }
 
+// On the rope everyone stands on the hook; a crew member holding a survivor
+// has him just ahead, turned to face him, his arm round the survivor.
+TEST(DemoPeople, TheRopePosesStandOnTheHookAndThePairFaceEachOther) {
+  for (int slot = 9; slot <= 12; ++slot) {
+    if (slot == 11) continue;  // held, so a little lower
+    EXPECT_EQ(Of(DemoHumanPose(slot)).bottom, 0.0) << slot;
+  }
+  auto zRange = [](const MeshDesc& d) {
+    double lo = 1e9, hi = -1e9;
+    for (const Vec3& v : d.vertices) {
+      lo = std::min(lo, v.z);
+      hi = std::max(hi, v.z);
+    }
+    return std::pair<double, double>(lo, hi);
+  };
+  const auto held = zRange(DemoHumanPose(11));
+  const auto holder = zRange(DemoHumanPose(12));
+  const auto alone = zRange(DemoHumanPose(9));
+  EXPECT_LT(held.second, alone.second - 0.2) << "the survivor is ahead of the crew member";
+  EXPECT_LT(holder.first, alone.first - 0.3) << "the holding arm reaches ahead";
+  EXPECT_GE(holder.first, held.first - 0.1) << "round the survivor, not past him";
+  EXPECT_GT(Of(DemoHumanPose(11)).bottom, 0.0);
+  // The sling's strap makes it more than the bare hanging figure.
+  EXPECT_GT(DemoHumanPose(13).polygons.size(), DemoHumanPose(9).polygons.size());
+}
+
 TEST(DemoPeople, WritesThePosesAndListsTheRingTexture) {
   ScopedTempDir dir;
   WriteTestFile("lists/textures.tx", "body body.pcx\r\n");

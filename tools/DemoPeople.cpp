@@ -137,7 +137,33 @@ MeshDesc DemoHumanPose(int slot) {
       if (slot == 16) f.Box(-0.75, -0.02, -0.06, -0.3, 0.08, 0.06);
       f.Box(0.3, -0.02, -0.06, 0.75, 0.08, 0.06);
       break;
-    default:  // 9..13: hanging on the rope, arms up
+    case 10:  // walking with the hook: one hand up on the cable
+      f.Upright(0.0, 0.15, false, true);
+      break;
+    case 11: {  // the survivor a crew member holds: turned to face him, just ahead
+      f.Upright(0.0, 0.0, false);
+      for (Vec3& v : f.d.vertices) {
+        v.x = -v.x;
+        v.z = -v.z - 0.32;
+        v.y += 0.12;
+      }
+      break;
+    }
+    case 12: {  // the crew member holding a survivor ahead of him: one hand on
+                // the cable, the other arm round the survivor's back
+      f.Upright(0.0, 0.0, false, true);
+      const double hip = -0.9;
+      f.Box(0.21, hip - 0.5, -0.46, 0.3, hip - 0.4, -0.1);
+      f.Box(-0.24, hip - 0.5, -0.52, 0.3, hip - 0.4, -0.46);
+      break;
+    }
+    case 13: {  // hanging in the sling: the strap under the arms
+      f.Upright(0.0, 0.0, true);
+      const double hip = -0.9;
+      f.Box(-0.24, hip - 0.5, -0.15, 0.24, hip - 0.38, 0.15);
+      break;
+    }
+    default:  // 9: hanging on the rope, arms up
       f.Upright(0.0, 0.0, true);
       break;
   }
