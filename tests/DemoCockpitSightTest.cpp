@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "heli/cockpit/Cockpit.h"
 #include "tools/DemoHelicopter.h"
@@ -94,6 +95,27 @@ TEST(DemoCockpitSight, TheInstrumentEyeSeesEveryGaugeOfThePanel) {
     EXPECT_EQ(FirstBlocker(kInstrumentEye, face), "")
         << "gauge at " << face.x << ", " << face.y << ", " << face.z;
   }
+}
+
+// The pilot sees the panel when glancing down from the cockpit eye: the
+// nose below the windscreen hides none of its gauges or lights (the eye at
+// a full glance down leans 0.2 m forward and 0.1 m up).
+TEST(DemoCockpitSight, TheCockpitEyeSeesThePanelBelowIt) {
+  CockpitGauge gauges[kCockpitGaugeCount];
+  InitCockpitGauges(gauges);
+  std::vector<Vec3> items;
+  for (const CockpitGauge& g : gauges) items.push_back(g.panelPosition);
+  // ADI, HSVD, the two warning lights, torque and rotor speed tapes.
+  for (const Vec3& p : {Vec3{0.5217, 0.8623, 2.7042}, Vec3{0.5217, 1.0375, 2.6733},
+                        Vec3{0.4721, 0.7679, 2.7174}, Vec3{0.53, 0.7679, 2.7174},
+                        Vec3{0.3322, 0.974, 2.6819}, Vec3{0.4022, 0.974, 2.6819}})
+    items.push_back(p);
+  for (const Vec3& eye : {kCockpitEye, Vec3{0.46, 0.4, 2.45}})
+    for (const Vec3& p : items) {
+      const Vec3 face = {p.x, p.y, p.z - 0.002};
+      EXPECT_EQ(FirstBlocker(eye, face), "")
+          << "from " << eye.y << ", " << eye.z << " to " << face.x << ", " << face.y;
+    }
 }
 
 // The panel is there behind the gauges: a gauge's face has the panel at

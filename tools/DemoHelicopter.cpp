@@ -136,9 +136,10 @@ void Cabin(MeshDesc* m, Vec3 o = kZeroVector) {
   Box(m, {0.9, 0.95, -1.8}, {0.93, 1.3, 2.6}, kRed, o);
   Box(m, {-0.93, 0.95, -1.8}, {-0.9, 1.3, 2.6}, kRed, o);
   // The red nose below the windscreen.
-  // Its top stays below the pilot's eye (0.5 m down from the origin), so
-  // the cockpit view looks out over it.
-  LoftOpenBack(m, {2.6, 0.9, 0.75, 1.65}, {3.75, 0.4, 0.95, 1.5}, kRed, o);
+  // Its top starts below the instrument panel (1.12 m down) and rises to
+  // the chin, so neither the cockpit view nor a glance down at the panel
+  // meets its upper face.
+  LoftOpenBack(m, {2.6, 0.9, 1.15, 1.65}, {3.75, 0.4, 0.95, 1.5}, kRed, o);
   // Engine deck with the two engines' exhausts, one each side.
   Box(m, {-0.62, -1.0, -1.6}, {0.62, -0.55, 1.6}, kWhite, o);
   Box(m, {0.62, -0.92, -1.45}, {0.78, -0.66, -0.75}, kDark, o);
@@ -231,7 +232,7 @@ MeshDesc Airframe() {
 
 MeshDesc Windows() {
   MeshDesc m = NewMesh();
-  LoftOpenBack(&m, {2.6, 0.89, -0.5, 0.75}, {3.55, 0.42, 0.55, 0.95}, kGlass);
+  LoftOpenBack(&m, {2.6, 0.89, -0.5, 1.15}, {3.55, 0.42, 0.55, 0.95}, kGlass);
   // The cabin's side windows, both sides, just proud of the skin.
   Box(&m, {0.9, -0.3, -1.4}, {0.92, 0.5, -0.3}, kGlass);
   Box(&m, {-0.92, -0.3, -1.4}, {-0.9, 0.5, -0.3}, kGlass);
