@@ -1,5 +1,6 @@
 #include "tools/DemoMeshes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,38 @@ bool WriteTexture(const fs::path& path, uint32_t a, uint32_t b, uint32_t border,
       pixels[size_t(y) * kTextureSize + x] = edge ? 3 : uint8_t(1 + ((x / cell + y / cell) & 1));
     }
   return WriteDemoPcx8(path, kTextureSize, kTextureSize, pixels.data(), palette, error);
+}
+
+// The far trees' billboard: a pine's outline, crown tip at the top, on
+// black, which the list's "alpha" keys out, so the far band reads as
+// trees instead of green slabs.
+bool WriteTreeBillboard(const fs::path& path, std::string& error) {
+  uint8_t palette[768] = {};  // index 0 stays black
+  const uint32_t colours[3] = {0x2E7A2A, 0x1E5A1E, 0x5A3A1E};  // light, shade, trunk
+  for (int i = 0; i < 3; ++i) {
+    palette[3 * (i + 1) + 0] = uint8_t(colours[i] >> 16);
+    palette[3 * (i + 1) + 1] = uint8_t(colours[i] >> 8);
+    palette[3 * (i + 1) + 2] = uint8_t(colours[i]);
+  }
+  const int n = kTextureSize;
+  const double c = (n - 1) / 2.0;
+  std::vector<uint8_t> pixels(size_t(n) * n, 0);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const double t = double(y) / (n - 1);  // 0 tip, 1 foot
+      const double dx = x - c;
+      uint8_t v = 0;
+      if (t > 0.84) {
+        if (std::fabs(dx) < 0.06 * n) v = 3;
+      } else {
+        // Three tiers, each widening downward.
+        const double tier = std::fmod(t * 3.0 / 0.84, 1.0);
+        const double half = n * (0.08 + 0.36 * t / 0.84) * (0.6 + 0.4 * tier);
+        if (std::fabs(dx) <= half) v = dx < 0.0 ? 1 : 2;
+      }
+      pixels[size_t(y) * n + x] = v;
+    }
+  return WriteDemoPcx8(path, n, n, pixels.data(), palette, error);
 }
 
 struct DemoTexture {
@@ -160,9 +193,12 @@ bool GenerateDemoMeshes(const std::string& dirName, std::string& error) {
   fs::path dir(dirName);
   std::string textures, details, models;
   for (const DemoTexture& t : kTextures) {
-    if (!WriteTexture(dir / "textures" / t.file, t.a, t.b, t.border, t.cells, error)) return false;
+    const bool billboard = std::string(t.file) == "treebill.pcx";
+    if (billboard ? !WriteTreeBillboard(dir / "textures" / t.file, error)
+                  : !WriteTexture(dir / "textures" / t.file, t.a, t.b, t.border, t.cells, error))
+      return false;
     std::string name(t.file, std::string(t.file).size() - 4);
-    textures += name + " " + t.file + "\r\n";
+    textures += name + " " + t.file + (billboard ? " alpha" : "") + "\r\n";
   }
   for (const DemoTexture& t : kDetailTextures) {
     if (!WriteTexture(dir / "map" / "dtextures" / t.file, t.a, t.b, t.border, t.cells, error))
