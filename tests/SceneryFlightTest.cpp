@@ -16,22 +16,41 @@
 #include "heli/camera/ViewCamera.h"
 #include "heli/flight/FlightModel.h"
 #include "platform/WindowMessages.h"
+#include "mission/objects/ObjectFactories.h"
+#include "mission/objects/RoadVehicle.h"
+#include "mission/objects/Ship.h"
 #include "tests/SimulationTestSupport.h"
 #include "world/areas/Area.h"
 #include "world/areas/AreaServer.h"
 #include "world/areas/SiteLists.h"
+#include "world/objects/ObjectGrid.h"
 #include "world/poles/Poles.h"
-#include "world/roads/RoadNet.h"
+#include "world/scenery/Primitives.h"
 #include "world/trees/TreeManager.h"
 
 namespace {
 
 class SceneryFlight : public SimulationFixture {
  protected:
+  // The ships and the road traffic as the game binds them.
   void SetUp() override {
+    gMakeSpecialObject = MakeSceneShip;
+    gMakeCar = MakeTrafficCar;
     SimulationFixture::SetUp();
     if (HasFatalFailure()) return;
     StartFlight(0);
+  }
+  void TearDown() override {
+    gMakeSpecialObject = nullptr;
+    gMakeCar = nullptr;
+  }
+  static Car* FirstCar() {
+    if (!gObjectGrid) return nullptr;
+    for (int ix = 0; ix < kGridCells; ++ix)
+      for (int iz = 0; iz < kGridCells; ++iz)
+        for (WorldObject* o = gObjectGrid->Cell(ix, iz).dynamicList; o; o = o->nextInCell)
+          if (auto* c = dynamic_cast<Car*>(o)) return c;
+    return nullptr;
   }
   // Hovering at the place with the nose a little left of the look point,
   // so the helicopter does not hide it, the chase camera cut behind it.
@@ -160,7 +179,7 @@ class SceneryFlight : public SimulationFixture {
   }
 
   // At the base: the wind sock, the windmill whose rotor turns, the mast with
-  // its warning light, and the traffic on the road that starts there.
+  // its warning light; then a car of the traffic on its road.
   void LookAroundTheBase() {
     const AreaObject* mill = Object("moelle");
     const AreaObject* mast = Object("warnlight");
@@ -183,16 +202,15 @@ class SceneryFlight : public SimulationFixture {
     HoverLookingAt(mast->position.x + 60.0, mast->position.z - 120.0, 25.0, mast->position.x,
                    mast->position.z);
     EXPECT_TRUE(Shot("base_mast.bmp"));
-    // Along the first road out of the base.
-    const Road* road = gAreaServer->current->roads.first;
-    ASSERT_NE(road, nullptr);
-    ASSERT_NE(road->last, nullptr);
-    const RoadNode* start = road->last;
-    while (start->previous) start = start->previous;
-    const RoadNode* ahead = start->next ? start->next : start;
-    HoverLookingAt(start->position.x - 40.0, start->position.z + 40.0, 30.0, ahead->position.x,
-                   ahead->position.z);
-    EXPECT_TRUE(Shot("base_road.bmp"));
+    // A car of the traffic, from beside its road.
+    Car* car = FirstCar();
+    ASSERT_NE(car, nullptr) << "the mission start spawns traffic";
+    const Vec3 at = car->position;
+    HoverLookingAt(at.x - 50.0, at.z - 50.0, 12.0, at.x, at.z);
+    const Vec3 from = car->position;
+    for (int i = 0; i < 30; ++i) Step(Hold());
+    EXPECT_GT(std::hypot(car->position.x - from.x, car->position.z - from.z), 1.0) << "it drives";
+    EXPECT_TRUE(Shot("traffic.bmp"));
   }
 
   // Full collective on a worn transmission: the over-torque lights the
