@@ -30,6 +30,8 @@
 
 namespace {
 
+constexpr int32_t kWreck = 3;  // SimHelicopterPose's wreck state after a crash
+
 class SceneryFlight : public SimulationFixture {
  protected:
   // The ships and the road traffic as the game binds them.
@@ -244,6 +246,42 @@ class SceneryFlight : public SimulationFixture {
     EXPECT_TRUE(Shot("overtorque_instruments.bmp"));
   }
 
+  // Into the sea at speed with crashes on: the break-up, with fire and
+  // smoke where it hit.
+  void DiveIntoTheSea() {
+    holding_ = false;
+    // From beside the helideck ship, on open water, away from it: the
+    // first of eight headings with water for 300 m.
+    const AreaObject* ship = Object("ship_helideck");
+    ASSERT_NE(ship, nullptr);
+    double heading = -1.0;
+    for (int k = 0; k < 8 && heading < 0.0; ++k) {
+      const double h = k * 3.14159265358979 / 4;
+      bool water = true;
+      for (double d = 100.0; d <= 400.0 && water; d += 10.0)
+        water = TerrainHeight(ship->position.x + d * std::sin(h),
+                              ship->position.z + d * std::cos(h)) >= -1e-3;  // the sea surface, 0
+      if (water) heading = h;
+    }
+    ASSERT_GE(heading, 0.0) << "open water beside the ship";
+    const double x = ship->position.x + 100.0 * std::sin(heading);
+    const double z = ship->position.z + 100.0 * std::cos(heading);
+    SimPlaceHelicopter(1, 1, kStartInFlight, x, z, 40.0, 100.0,
+                       {50.0 * std::sin(heading), 0.0, 50.0 * std::cos(heading)},
+                       {heading, 0.0, 0.0});
+    SimInitViewCamera(int32_t(ViewMode::Chase));
+    Tap(VK_F12);  // the hover hold off
+    Stick dive;
+    dive.collective = -1.0;
+    dive.pitch = -0.6;
+    for (int i = 0; i < 30 * 15 && SimHelicopter().wreckState != kWreck; ++i) Step(dive);
+    ASSERT_EQ(SimHelicopter().wreckState, kWreck) << "height " << Height();
+    for (int i = 0; i < 20; ++i) Step();
+    EXPECT_TRUE(Shot("sea_crash.bmp"));
+    for (int i = 0; i < 60; ++i) Step();
+    EXPECT_TRUE(Shot("sea_crash_later.bmp"));
+  }
+
   bool holding_ = false;
   double yaw_ = 0.0, holdX_ = 0.0, holdZ_ = 0.0, height_ = 30.0;
 };
@@ -270,6 +308,10 @@ TEST_F(SceneryFlight, TheDemoMapThroughTheRealStep) {
   {
     SCOPED_TRACE("over-torque");
     OverTorqueInTheInstrumentView();
+  }
+  {
+    SCOPED_TRACE("sea crash");
+    DiveIntoTheSea();
   }
   {
     SCOPED_TRACE("area switch");
