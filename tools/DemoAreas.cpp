@@ -94,25 +94,19 @@ std::string BuildSites(const DemoAreaDesc& area) {
   return text;
 }
 
-// Two roads meeting at the drop-off pad, and a third from the hospital.
+// The island's roads, each as its road points.
 std::string BuildRoads(const DemoAreaDesc& area) {
-  const DemoPad& base = kDemoPads[0];
-  const DemoPad& hospital = kDemoPads[1];
-  const DemoPad& dropoff = kDemoPads[2];
-  auto road = [&](double x0, double z0, double x1, double z1, int points) {
-    std::string text = "road\r\n";
-    for (int i = 0; i < points; ++i) {
-      double t = double(i) / (points - 1);
-      Point p = Place(area, x0 + (x1 - x0) * t, z0 + (z1 - z0) * t);
+  std::string text;
+  for (const DemoRoad& r : DemoRoads()) {
+    text += "road\r\n";
+    for (int i = 0; i < r.points; ++i) {
+      double t = double(i) / (r.points - 1);
+      Point p = Place(area, r.x0 + (r.x1 - r.x0) * t, r.z0 + (r.z1 - r.z0) * t);
       text += Number(p.x) + " " + Number(TerrainHeight(p.x, p.z)) + " " + Number(p.z) + "\r\n";
     }
-    return text + "roadend\r\n";
-  };
-  return road(DemoPadX(base) + 64, DemoPadZ(base), DemoPadX(dropoff) - 64, DemoPadZ(dropoff), 12) +
-         road(DemoPadX(dropoff) - 64, DemoPadZ(dropoff), DemoPadX(dropoff) - 64,
-              DemoPadZ(dropoff) + 640, 8) +
-         road(DemoPadX(hospital) - 64, DemoPadZ(hospital), DemoPadX(dropoff) + 64,
-              DemoPadZ(dropoff), 14);
+    text += "roadend\r\n";
+  }
+  return text;
 }
 
 std::string BuildAreaFile(const DemoAreaDesc& area) {

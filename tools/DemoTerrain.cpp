@@ -132,7 +132,7 @@ class Island {
     // The bands wander a little so their edges are no contour lines.
     double wobble = 14.0 * (Noise(u / 3.0, v / 3.0, 41) - 0.5);
     Band band;
-    if (OnPad(u, v))
+    if (OnPad(u, v) || OnRoad(u, v))
       band = kPad;
     else if (h < 1.5 + 0.1 * wobble)
       band = kSand;
@@ -164,6 +164,14 @@ class Island {
         grid[Index(ix, iz + 1)] + (grid[Index(ix + 1, iz + 1)] - grid[Index(ix, iz + 1)]) * fx;
     return a + (b - a) * fz;
   }
+  // Within 5 m of a road's centre line (post units: 64 m).
+  static bool OnRoad(double u, double v) {
+    static const std::vector<DemoRoad> roads = DemoRoads();
+    const double x = kDemoGridOrigin + 64.0 * u, z = kDemoGridOrigin + 64.0 * v;
+    for (const DemoRoad& r : roads)
+      if (SegmentDistance(x, z, r.x0, r.z0, r.x1, r.z1) < 5.0) return true;
+    return false;
+  }
   static bool OnPad(double u, double v) {
     for (const DemoPad& pad : kDemoPads)
       if (std::fabs(u - pad.gx) <= 1.0 && std::fabs(v - pad.gz) <= 1.0) return true;
@@ -174,6 +182,17 @@ class Island {
 };
 
 }  // namespace
+
+std::vector<DemoRoad> DemoRoads() {
+  const DemoPad& base = kDemoPads[0];
+  const DemoPad& hospital = kDemoPads[1];
+  const DemoPad& dropoff = kDemoPads[2];
+  return {{DemoPadX(base) + 64, DemoPadZ(base), DemoPadX(dropoff) - 64, DemoPadZ(dropoff), 12},
+          {DemoPadX(dropoff) - 64, DemoPadZ(dropoff), DemoPadX(dropoff) - 64,
+           DemoPadZ(dropoff) + 640, 8},
+          {DemoPadX(hospital) - 64, DemoPadZ(hospital), DemoPadX(dropoff) + 64,
+           DemoPadZ(dropoff), 14}};
+}
 
 std::vector<float> BuildDemoHeights() {
   std::vector<float> h(size_t(kDemoGridPosts) * kDemoGridPosts);

@@ -27,6 +27,16 @@ inline constexpr DemoPad kDemoPads[] = {
 inline double DemoPadX(const DemoPad& pad) { return kDemoGridOrigin + 64.0 * pad.gx; }
 inline double DemoPadZ(const DemoPad& pad) { return kDemoGridOrigin + 64.0 * pad.gz; }
 
+// The demo's roads, straight, in world metres of the island's frame, with
+// the number of road points each has. Two meet at the drop-off pad and a
+// third comes from the hospital; the island's images show them as a grey
+// band, so the traffic drives on a road a player can see.
+struct DemoRoad {
+  double x0, z0, x1, z1;
+  int points;
+};
+std::vector<DemoRoad> DemoRoads();
+
 // Metres above sea level, element 321 gz + gx.
 std::vector<float> BuildDemoHeights();
 TileSetFile BuildDemoTileSet();
