@@ -147,6 +147,13 @@ TEST_F(SceneFlight, TheClimbersSiteWithItsPeopleAtWork) {
     walked += std::hypot(spectators[i]->position.x - before[i].x,
                          spectators[i]->position.z - before[i].z) > 1.0;
   EXPECT_EQ(walked, 3);
+  // Close by a spectator and the kneeling companion.
+  HoverBeside(spectators[0]->position, 14.0, 5.0, 0.5);
+  EXPECT_TRUE(Shot("people_spectator_close.bmp"));
+  std::vector<StaticPerson*> companion = Find<StaticPerson>();
+  ASSERT_EQ(companion.size(), 1u);
+  HoverBeside(companion[0]->position, 14.0, 5.0, 0.5);
+  EXPECT_TRUE(Shot("people_companion_close.bmp"));
 }
 
 // The exhausted swimmer, then in the next mission the men overboard:
