@@ -55,6 +55,15 @@ void KeepWith(Person* partner, const Person& self) {
   partner->UpdateMatrix();
 }
 
+// What a crew member goes for is walked up to from any side, never
+// stepped aside from: the survivor (he would keep the stand-off from it
+// and circle it) or the hovering helicopter above the hook.
+void GoFor(Person* p, WorldObject* goal) {
+  p->interest = goal;
+  p->approachAxis = kZeroVector;
+}
+WorldObject* HelicopterBody() { return gCrewHelicopterInputs.body(); }
+
 // The request for the device, on the console and in speech.
 void AnnounceRequest() {
   switch (RescueSwimmer::requestedDevice) {
@@ -120,13 +129,20 @@ void DirectHoister::SendToMission() {
 
 int DirectHoister::Update(double dt) {
   const bool alive = health.health > 0.0;
+  // Only the hoister who is himself the cable's load walks on it.
+  const HoistCable* cable = gHoistCable;
+  const bool onGround = cable && cable->load == this && cable->loadOnGround;
   if (role == kRoleSentOut && alive) {
     Person* c = gMission.NearestWaitingVictim(position, kHoisterReach, kHelperDirectHoister,
                                               kFieldPlace);
     candidate = c;
     if (c) {
       target = c->position;
-      if (Distance(position, c->position) < kHoisterPickUp) {
+      // Standing on the cable's ground he is where his feet are: the cable
+      // hangs him at the hook, which keeps clear of the ground by his size.
+      Vec3 at = position;
+      if (onGround) at.y = TerrainHeight(at.x, at.z);
+      if (Distance(at, c->position) < kHoisterPickUp) {
         partner = c;
         role = kRoleBringingBack;
         CrewVoice::SayReadyToBeHoisted();
@@ -136,14 +152,17 @@ int DirectHoister::Update(double dt) {
       }
     }
   }
-  // Only the hoister who is himself the cable's load walks on it.
-  const HoistCable* cable = gHoistCable;
-  if (cable && cable->load == this && cable->loadOnGround && !partner && alive) {
-    // Walking for the step's motion only; the state and its mesh stay.
-    const int32_t kept = state;
+  carried = role == kRoleBringingBack ? partner : nullptr;
+  if (onGround && !partner && alive) {
+    GoFor(this, candidate ? static_cast<WorldObject*>(candidate) : HelicopterBody());
+    // Walking on the ground for the step's motion only; the state and its
+    // mesh stay.
+    const int32_t kept = state, keptFollow = followGround;
     state = Walking;
+    followGround = 1;
     Move(dt);
     state = kept;
+    followGround = keptFollow;
     if (models) mesh = models->Pose(kOnRopeWalkPose);
     renderAngles.pitch = 0.0;
     renderAngles.roll = 0.0;
@@ -241,6 +260,7 @@ int RescueSwimmer::Update(double dt) {
       }
     } else {
       target = partner->position;
+      if (!partner->parent) GoFor(this, partner);
       const double d = FlatDistance(position, partner->position);
       if (d <= kSwimmerPickUp) {
         role = kRoleBringingBack;
@@ -251,7 +271,10 @@ int RescueSwimmer::Update(double dt) {
       }
     }
   } else if (state == Swimming && role == kRoleBringingBack) {
-    if (!partner || !partner->parent) target = gHookPoint;
+    if (!partner || !partner->parent) {
+      target = gHookPoint;
+      GoFor(this, HelicopterBody());
+    }
     if (!cueGiven && FlatDistance(position, gHookPoint) <= kCueRange && cueTimer >= kCueRepeat) {
       cueTimer = 0.0;
       AnnounceRequest();
@@ -298,6 +321,8 @@ int RescueSwimmer::Update(double dt) {
     }
   }
 
+  // The survivor he tows moves with him: never in his way.
+  carried = partner && role == kRoleBringingBack ? partner : nullptr;
   gDownwashRate = 0.5;
   Move(dt);
   gDownwashRate = 1.0;
