@@ -243,5 +243,8 @@ TEST_F(CrewInFlight, TheStretcherTeamCarriesTheClimberRoundToTheDoor) {
   EXPECT_TRUE(Shot("crew_stretcher_orbit.bmp"));
   ASSERT_TRUE(untilStep([&] { return team->role == kRoleInHeli; }, 30 * 60));
   EXPECT_EQ(gMission.places[kHeliPlace].victimCount, 1);
+  // The console's lines of the hand-over, drawn by the render side.
+  for (int i = 0; i < 30; ++i) Step();
+  EXPECT_TRUE(Shot("crew_stretcher_console.bmp"));
 }
 }  // namespace
