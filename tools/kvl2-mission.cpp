@@ -3,7 +3,9 @@
 // output. See docs/mission-runner.md.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,16 @@ struct Script {
 };
 
 int gStep = 0;
+// --time: the wall time of every step and of every drawn frame, in us.
+bool gTiming = false;
+std::vector<double> gStepTimes, gFrameTimes;
+
+void PrintTimes(const char* what, std::vector<double> t) {
+  if (t.empty()) return;
+  std::sort(t.begin(), t.end());
+  std::printf("time %s median %.0f us p99 %.0f us max %.0f us over %zu\n", what, t[t.size() / 2],
+              t[std::min(t.size() - 1, t.size() * 99 / 100)], t.back(), t.size());
+}
 // How often each speech id was said, queued or said at once.
 int gSaidCount[kSpeechIdCount] = {};
 GameState gRequested = GameState(0);
@@ -206,7 +218,7 @@ class Runner {
   }
 
  private:
-  enum class Pilot { Stick, Hover, Land };
+  enum class Pilot { Stick, Hover, Land, Seek };
   struct SimStickValues {
     double collective = 0, pedal = 0, pitch = 0, bank = 0;
   };
@@ -254,6 +266,31 @@ class Runner {
       followOffset_ = {a, 0.0, b};
       hoverHeight_ = d;
       return true;
+    }
+    if (head == "seek" && w.size() == 5 && ParseDouble(w[1], -500, 500, &a) &&
+        ParseDouble(w[2], -500, 500, &b) && ParseDouble(w[3], 1, 3000, &d) &&
+        ParseInt(w[4], 1, 1000000, &limit)) {
+      // The closed-loop pilot to the pointer's target, until it hovers
+      // within 8 m of it; then the hover over that point.
+      pilot_ = Pilot::Seek;
+      seek_ = {a, 0.0, b};
+      hoverHeight_ = d;
+      cruise_ = 0.0;
+      holdPoint_ = follow_ = false;
+      for (long long i = 0; i < limit; ++i) {
+        const FlightModelOutput& o = SimFlightOutput();
+        const double dx = gMission.pointerTarget.x + a - o.position.x;
+        const double dz = gMission.pointerTarget.z + b - o.position.z;
+        const double v2 = o.velocity.x * o.velocity.x + o.velocity.z * o.velocity.z;
+        if (dx * dx + dz * dz < 64.0 && v2 < 1.0) {
+          hold_ = {o.position.x + dx, 0.0, o.position.z + dz};
+          holdPoint_ = true;
+          pilot_ = Pilot::Hover;
+          return true;
+        }
+        if (!Step()) return false;
+      }
+      return false;
     }
     if (head == "fly" && w.size() == 3 && ParseDouble(w[1], 0, 200, &a) &&
         ParseDouble(w[2], 0.5, 3000, &b)) {
@@ -365,6 +402,18 @@ class Runner {
       return false;
     }
     if (head == "leave" && w.size() == 1) return Leave();
+    if (head == "sas" && w.size() == 2 && ParseInt(w[1], 0, 1, &n)) {
+      // The stability system kept on or off with its key (M), as the panel
+      // shows it: an area switch turns it on again.
+      wantSas_ = int(n);
+      return Step() && Step();
+    }
+    if (head == "hoverhold" && w.size() == 2 && ParseInt(w[1], 0, 1, &n)) {
+      // The hover hold kept on or off with its key (F12), as the panel
+      // shows it: a realistic start in the air engages it.
+      wantHoverHold_ = int(n);
+      return Step() && Step();
+    }
     if (head == "trace" && w.size() == 2 && ParseInt(w[1], 0, 1000000, &n)) {
       traceEvery_ = int(n);
       return true;
@@ -539,9 +588,43 @@ class Runner {
     double pitch = clamp(0.03 * forward, 0.25);
     double roll = clamp(-0.03 * right, 0.25);
     SimStickValues s;
-    s.collective = clamp(0.1 * (wantHeight - Height()) + 0.15 * p.velocity.y, 0.8);
+    s.collective = clamp(0.1 * (wantHeight - Height()) + 0.15 * p.velocity.y + HeightTrim(), 0.8);
     s.pitch = clamp(3.0 * (pitch - p.angles.pitch), 1.0);
     s.bank = clamp(3.0 * (roll - p.angles.roll), 1.0);
+    return s;
+  }
+
+  // With realistic physics the lever holds the weight only off its middle:
+  // the height error summed up (as a pilot trims) gives that part.
+  double HeightTrim() const { return script_.request.physicsMode != 0 ? 0.02 * heightSum_ : 0.0; }
+
+  // The closed-loop pilot: only what a player sees, the flight instruments
+  // (gFlightModelOutput) and the pointer (gMission.pointerTarget). Towards
+  // the pointer, offset by seek_, at up to 55 m/s, slowing so that it can
+  // stop (1.5 m/s^2), the nose along the way; HEIGHT over the radar ground.
+  SimStickValues SeekStick() const {
+    const FlightModelOutput& o = SimFlightOutput();
+    auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
+    const double dx = gMission.pointerTarget.x + seek_.x - o.position.x;
+    const double dz = gMission.pointerTarget.z + seek_.z - o.position.z;
+    const double dist = std::sqrt(dx * dx + dz * dz);
+    const double want = std::fmin(55.0, std::fmin(std::sqrt(3.0 * dist), 0.3 * dist));
+    const double wx = dist > 0.0 ? dx / dist * want : 0.0, wz = dist > 0.0 ? dz / dist * want : 0.0;
+    const double h = o.attitude.yaw;
+    const double vx = o.velocity.x - wx, vz = o.velocity.z - wz;
+    const double forward = vx * std::sin(h) + vz * std::cos(h);
+    const double right = vx * std::cos(h) - vz * std::sin(h);
+    SimStickValues s;
+    s.pitch = clamp(3.0 * (clamp(0.03 * forward, 0.3) - o.attitude.pitch), 1.0);
+    s.bank = clamp(3.0 * (clamp(-0.03 * right, 0.3) - o.attitude.roll), 1.0);
+    if (want > 8.0) {
+      double error = std::atan2(wx, wz) - h;
+      while (error > 3.14159265) error -= 6.2831853;
+      while (error < -3.14159265) error += 6.2831853;
+      s.pedal = clamp(2.0 * error, 1.0);
+    }
+    const double height = o.radarAltitude * 0.3048;
+    s.collective = clamp(0.1 * (hoverHeight_ - height) + 0.15 * o.velocity.y + HeightTrim(), 0.8);
     return s;
   }
 
@@ -553,13 +636,29 @@ class Runner {
       limitNoted_ = true;
       return false;
     }
+    if (wantSas_ >= 0) {
+      const bool press = !sasPressed_ && (SimFlightOutput().sas != 0) != (wantSas_ != 0);
+      gKeyTable['M'] = press;
+      sasPressed_ = press;
+    }
+    if (wantHoverHold_ >= 0) {
+      const bool press =
+          !holdPressed_ && (SimFlightOutput().hoverHold != 0) != (wantHoverHold_ != 0);
+      gKeyTable[VK_F12] = press;
+      holdPressed_ = press;
+    }
     PollInput();
     if (follow_) {
       if (const WorldObject* subject = Followed())
         hold_ = {subject->position.x + followOffset_.x, 0.0, subject->position.z + followOffset_.z};
     }
     SimStickValues s = stick_;
+    if (pilot_ == Pilot::Hover || pilot_ == Pilot::Seek) {
+      const double h = pilot_ == Pilot::Seek ? SimFlightOutput().radarAltitude * 0.3048 : Height();
+      heightSum_ = std::fmax(-20.0, std::fmin(20.0, heightSum_ + (hoverHeight_ - h) / 30.0));
+    }
     if (pilot_ == Pilot::Hover) s = HoverStick(hoverHeight_);
+    if (pilot_ == Pilot::Seek) s = SeekStick();
     if (pilot_ == Pilot::Land) {
       // Gently down; once a wheel touches, the lever fully down and the
       // cyclic centred, as on a deck that the stick would tip over.
@@ -577,9 +676,11 @@ class Runner {
     gCrewKeyStates[kCrewPedal].value = s.pedal;
     gCrewKeyStates[kCrewCyclicPitch].value = s.pitch;
     gCrewKeyStates[kCrewCyclicBank].value = s.bank;
+    const auto stepStart = std::chrono::steady_clock::now();
     SimCallback(1.0 / 30.0);
     // The main loop's own pass work after the step.
     gAudioMixer.Update(1.0 / 30.0);
+    const auto stepEnd = std::chrono::steady_clock::now();
     ++gStep;
     if (FrameSlot* slot = TakeFrameSlotForDrawing()) {
       BeginRenderFrame();
@@ -587,6 +688,11 @@ class Runner {
       EndRenderFrame();
       gRenderFrameCount.fetch_add(1);
       FinishDrawnSlot(slot);
+    }
+    if (gTiming) {
+      const auto frameEnd = std::chrono::steady_clock::now();
+      gStepTimes.push_back(std::chrono::duration<double, std::micro>(stepEnd - stepStart).count());
+      gFrameTimes.push_back(std::chrono::duration<double, std::micro>(frameEnd - stepEnd).count());
     }
     AdvanceAudioOutput(44100 / 30);
     Watch();
@@ -642,7 +748,13 @@ class Runner {
   SimStickValues stick_;
   // The point the hover and the landing hold over, once a teleport set it.
   int traceEvery_ = 0;
+  int wantSas_ = -1;  // the stability system kept off (0) or on (1); -1 left alone
+  bool sasPressed_ = false;
+  double heightSum_ = 0.0;  // m s, the height error summed for the trim
+  int wantHoverHold_ = -1;  // the same for the hover hold
+  bool holdPressed_ = false;
   double cruise_ = 0.0;  // m/s ahead; 0 hovers
+  Vec3 seek_ = kZeroVector;  // the closed-loop pilot's offset from the pointer
   bool holdPoint_ = false;
   bool follow_ = false;
   bool followVictim_ = false;
@@ -667,13 +779,25 @@ std::string SpeechName(SpeechId id) {
 int main(int argc, char** argv) {
   std::string dir;
   int arg = 1;
-  if (arg + 1 < argc && std::strcmp(argv[arg], "--dir") == 0) {
-    dir = argv[arg + 1];
-    arg += 2;
+  int width = 320, height = 240;
+  for (;;) {
+    if (arg + 1 < argc && std::strcmp(argv[arg], "--dir") == 0) {
+      dir = argv[arg + 1];
+      arg += 2;
+    } else if (arg < argc && std::strcmp(argv[arg], "--time") == 0) {
+      gTiming = true;
+      ++arg;
+    } else if (arg + 1 < argc && std::strcmp(argv[arg], "--size") == 0 &&
+               std::sscanf(argv[arg + 1], "%dx%d", &width, &height) == 2 && width >= 64 &&
+               height >= 48 && width <= 4096 && height <= 4096) {
+      arg += 2;
+    } else {
+      break;
+    }
   }
   long long index;
   if (argc - arg != 2 || !ParseInt(argv[arg], 0, 1000000, &index)) {
-    std::fprintf(stderr, "usage: kvl2-mission [--dir FOLDER] MISSION-INDEX SCRIPT\n");
+    std::fprintf(stderr, "usage: kvl2-mission [--dir FOLDER] [--time] [--size WxH] MISSION-INDEX SCRIPT\n");
     return 1;
   }
   Script script;
@@ -703,10 +827,10 @@ int main(int argc, char** argv) {
   }
   // Game time only: the sound device moves on by each step's 1/30 s.
   SetAudioOutputMode(AudioOutputMode::Manual);
-  MemoryBackBuffer surfaces(320, 240);
+  MemoryBackBuffer surfaces(width, height);
   RenderDeviceOptions options;
   options.bandThreads = 1;
-  if (!InitRenderer(&surfaces, 320, 240, 32, options)) {
+  if (!InitRenderer(&surfaces, width, height, 32, options)) {
     std::fprintf(stderr, "Init of renderer failed\n");
     return 1;
   }
@@ -770,6 +894,8 @@ int main(int argc, char** argv) {
 
   Runner runner(script);
   int status = runner.Run();
+  PrintTimes("step", gStepTimes);
+  PrintTimes("frame", gFrameTimes);
   ReleaseRenderer();
   ShutdownAudioOutput();
   if (ownDir) {
