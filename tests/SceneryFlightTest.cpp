@@ -17,6 +17,7 @@
 #include "heli/flight/FlightModel.h"
 #include "platform/WindowMessages.h"
 #include "mission/objects/ObjectFactories.h"
+#include "mission/sim/MessageConsole.h"
 #include "mission/objects/RoadVehicle.h"
 #include "mission/objects/Ship.h"
 #include "tests/SimulationTestSupport.h"
@@ -282,6 +283,33 @@ class SceneryFlight : public SimulationFixture {
     EXPECT_TRUE(Shot("sea_crash_later.bmp"));
   }
 
+  // A climbing right turn seen from behind and from the cockpit, with the
+  // 2D strip's needles and attitude ball (the console off, as Tab does).
+  void ClimbingTurn() {
+    holding_ = false;
+    gMessageConsole.shown = 0;
+    const AreaObject* sock = Object("airbag");
+    ASSERT_NE(sock, nullptr);
+    SimPlaceHelicopter(1, 1, kStartInFlight, sock->position.x, sock->position.z - 300.0, 100.0,
+                       100.0, {0.0, 0.0, 30.0}, {0.0, 0.0, 0.0});
+    SimInitViewCamera(int32_t(ViewMode::Chase));
+    Tap(VK_F12);  // the hover hold off
+    Stick turn;
+    turn.collective = 0.8;
+    turn.bank = 0.4;
+    for (int i = 0; i < 45; ++i) Step(turn);
+    turn.bank = 0.0;
+    for (int i = 0; i < 15; ++i) Step(turn);
+    const SimHelicopterPose p = SimHelicopter();
+    EXPECT_GT(std::fabs(p.angles.roll), 0.1) << "banked";
+    EXPECT_LT(p.velocity.y, -1.0) << "climbing";
+    EXPECT_TRUE(Shot("climbing_turn_chase.bmp"));
+    SimSetViewMode(int32_t(ViewMode::Cockpit));
+    for (int i = 0; i < 20; ++i) Step(turn);
+    EXPECT_TRUE(Shot("climbing_turn_cockpit.bmp"));
+    gMessageConsole.shown = 1;
+  }
+
   bool holding_ = false;
   double yaw_ = 0.0, holdX_ = 0.0, holdZ_ = 0.0, height_ = 30.0;
 };
@@ -304,6 +332,10 @@ TEST_F(SceneryFlight, TheDemoMapThroughTheRealStep) {
   {
     SCOPED_TRACE("power line");
     LookAlongAPowerLine();
+  }
+  {
+    SCOPED_TRACE("climbing turn");
+    ClimbingTurn();
   }
   {
     SCOPED_TRACE("over-torque");
