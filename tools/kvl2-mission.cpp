@@ -82,6 +82,7 @@ struct Script {
 };
 
 int gStep = 0;
+std::string gStartFolder = ".";
 // --time: the wall time of every step and of every drawn frame, in us.
 bool gTiming = false;
 std::vector<double> gStepTimes, gFrameTimes;
@@ -413,6 +414,14 @@ class Runner {
       // shows it: a realistic start in the air engages it.
       wantHoverHold_ = int(n);
       return Step() && Step();
+    }
+    if (head == "shot" && w.size() == 2) {
+      // The game's own screenshot of the frame just drawn; a relative name
+      // is taken from the folder the runner was started in.
+      std::string path = w[1][0] == '/' ? w[1] : gStartFolder + "/" + w[1];
+      if (SaveScreenshot(path.c_str()) != 1) return false;
+      Note("shot " + w[1]);
+      return true;
     }
     if (head == "trace" && w.size() == 2 && ParseInt(w[1], 0, 1000000, &n)) {
       traceEvery_ = int(n);
@@ -814,6 +823,8 @@ int main(int argc, char** argv) {
     }
     dir = temp;
   }
+  std::error_code here;
+  gStartFolder = std::filesystem::current_path(here).string();
   std::string error;
   if (::chdir(dir.c_str()) != 0 || !GenerateDemoInstallation(".", error)) {
     std::fprintf(stderr, "no demo installation in %s: %s\n", dir.c_str(), error.c_str());
