@@ -86,6 +86,25 @@ TEST_F(FrameMailboxTest, ConsumerDrawsOnlyTheNewestAndOnlyOnce) {
   FinishDrawnSlot(next);
 }
 
+// Three publishes after a draw the producer writes into the slot drawn
+// last again: that packet is new and is drawn, once.
+TEST_F(FrameMailboxTest, APacketInTheSlotDrawnLastIsStillNew) {
+  AcquireFrameSlot();
+  PublishFrameSlot();
+  FrameSlot* first = TakeFrameSlotForDrawing();
+  ASSERT_NE(first, nullptr);
+  FinishDrawnSlot(first);
+  for (int i = 0; i < 3; ++i) {
+    AcquireFrameSlot();
+    PublishFrameSlot();
+  }
+  ASSERT_EQ(gLatestFrameSlot.load(), first) << "the oldest slot is written again";
+  FrameSlot* again = TakeFrameSlotForDrawing();
+  EXPECT_EQ(again, first);
+  FinishDrawnSlot(again);
+  EXPECT_EQ(TakeFrameSlotForDrawing(), nullptr);
+}
+
 TEST_F(FrameMailboxTest, DrainMakesEveryPacketStale) {
   DrainFrameSlots();  // nothing published: no effect
   EXPECT_EQ(gFrameSlots[0].age.load(), 3);

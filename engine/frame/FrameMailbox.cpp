@@ -12,6 +12,10 @@ FrameSlot gFrameSlots[kFrameSlotCount];
 std::atomic<FrameSlot*> gLatestFrameSlot{nullptr};
 FrameSlot* gWritingFrameSlot = nullptr;
 FrameSlot* gLastDrawnFrameSlot = nullptr;
+namespace {
+uint64_t gPublishedSerial = 0;   // under gRenderMutex
+uint64_t gLastDrawnSerial = 0;   // the publish drawn last
+}  // namespace
 
 namespace {
 void EmptyStep(double) {}
@@ -45,6 +49,7 @@ int SetSimulationHooks(StepHook step, double rateHz, size_t packetSize, MessageH
     slot.size = packetSize;
     slot.busy.store(0);
     slot.age.store(3);
+    slot.published = 0;
   }
   return 1;
 }
@@ -78,6 +83,7 @@ void PublishFrameSlot() {
     std::lock_guard<TimedMutex> lock(gRenderMutex);
     if (!gWritingFrameSlot) return;
     for (FrameSlot& slot : gFrameSlots) slot.age.fetch_add(1);
+    gWritingFrameSlot->published = ++gPublishedSerial;
     gWritingFrameSlot->busy.store(0);
     gLatestFrameSlot.store(gWritingFrameSlot);
     gWritingFrameSlot = nullptr;
@@ -117,9 +123,10 @@ FrameSlot* TakeFrameSlotForDrawing() {
     if (slot.busy.load() || slot.age.load() < 0 || slot.age.load() >= 4) continue;
     if (!best || slot.age.load() < best->age.load()) best = &slot;
   }
-  if (!best || best == gLastDrawnFrameSlot) return nullptr;
+  if (!best || (best == gLastDrawnFrameSlot && best->published == gLastDrawnSerial)) return nullptr;
   best->busy.store(1);
   gLastDrawnFrameSlot = best;
+  gLastDrawnSerial = best->published;
   return best;
 }
 
@@ -148,10 +155,12 @@ void ResetFrameMailbox() {
   for (FrameSlot& slot : gFrameSlots) {
     slot.busy.store(0);
     slot.age.store(3);
+    slot.published = 0;
   }
   gLatestFrameSlot.store(nullptr);
   gWritingFrameSlot = nullptr;
   gLastDrawnFrameSlot = nullptr;
+  gPublishedSerial = gLastDrawnSerial = 0;
   gStepHook = EmptyStep;
   gRenderHook = EmptyRender;
   gFramePeriodMs = 32.0;

@@ -12,6 +12,9 @@ struct FrameSlot {
   size_t size = 0;
   std::atomic<int> busy{0};
   std::atomic<int> age{3};
+  // Which publish filled it (0: none yet), under the mailbox's lock: a
+  // slot written again holds a new packet even though it was drawn last.
+  uint64_t published = 0;
 };
 
 constexpr int kFrameSlotCount = 3;
