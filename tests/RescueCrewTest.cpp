@@ -131,6 +131,7 @@ class RescueCrewTest : public MissionFixture {
       if (CrewPerson* c = dynamic_cast<CrewPerson*>(o)) {
         c->role = kRoleNone;
         c->partner = nullptr;
+        c->health.health = 100.0;  // a dead one would fail the next case's mission
         c->SetState(Standing);
       }
       o->SetPosition({5000.0, 0.0, 5000.0});
@@ -172,17 +173,27 @@ TEST_F(RescueCrewTest, ADropTooCloseToASurvivorRecordsErrorFour) {
 }
 
 TEST_F(RescueCrewTest, ASwimmerWhoFallsOntoAnObjectDiesAndTheMissionFails) {
-  for (const bool box : {false, true}) {
-    SCOPED_TRACE(box);
+  struct Case {
+    const char* name;
+    bool box;
+    double fromY;  // where the fall starts, above the box's x range
+    bool dies;
+  };
+  // The last: jumped from 1 m, below the box's top; the step from his seat
+  // 8 m up to the door is no fall of his.
+  for (const Case c : {Case{"open water", false, -8.0, false}, Case{"onto the box", true, -8.0, true},
+                       Case{"beside the box's top", true, -1.0, false}}) {
+    SCOPED_TRACE(c.name);
     ClearScene();
-    gBox = box;
-    RescueSwimmer* s = Crew<RescueSwimmer>({30.0, -8.0, 0.0}, InAir);
+    gBox = c.box;
+    RescueSwimmer* s = Crew<RescueSwimmer>({30.0, c.fromY, 0.0}, InAir);
     s->followGround = 0;
+    s->previousPosition = {30.0, -8.0, 0.0};  // the seat of the last step
     ASSERT_GE(StepUntil([&] { return s->state != InAir; }, 90), 0);
     Step();
-    EXPECT_EQ(s->health.health > 0.0, !box);
-    EXPECT_EQ(gMission.stage == kStageFailed, box);
-    EXPECT_EQ(crew.rec.Count(S::RescueDiverDead), box ? 1 : 0);
+    EXPECT_EQ(s->health.health > 0.0, !c.dies);
+    EXPECT_EQ(gMission.stage == kStageFailed, c.dies);
+    EXPECT_EQ(crew.rec.Count(S::RescueDiverDead), c.dies ? 1 : 0);
   }
 }
 

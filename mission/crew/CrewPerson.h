@@ -73,6 +73,9 @@ class RescueSwimmer : public CrewPerson {
   static void ResetShared();
 
   uint8_t cueGiven = 0;
+  // 1 once a step of the fall has been moved: only then does the last
+  // step's motion lie between the two positions.
+  uint8_t falling = 0;
   static int32_t requestedDevice;  // RescueDevice: 1 basket, 2 sling, 4 litter
   static double cueTimer;          // s since the request was last announced
   static double hookTimer;         // s within 1 m of the hook

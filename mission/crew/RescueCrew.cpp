@@ -224,9 +224,11 @@ int RescueSwimmer::Update(double dt) {
       if (WaitingSwimmerVictim(position, kTooClose))
         gProcedureErrors.Report(kErrorSwimmerTooClose);
     }
-    // The last step's fall: anything but the sea under it kills him.
+    // The last step's fall: anything but the sea under it kills him. Not
+    // in the step he jumped: the previous position is still his seat.
     CollisionResult hit;
-    if (gFlightWorld.querySegment(&position, &previousPosition, &hit) && hit.kind != kContactSea)
+    if (falling && gFlightWorld.querySegment(&position, &previousPosition, &hit) &&
+        hit.kind != kContactSea)
       health.health = 0.0;
   }
 
@@ -326,6 +328,7 @@ int RescueSwimmer::Update(double dt) {
   gDownwashRate = 0.5;
   Move(dt);
   gDownwashRate = 1.0;
+  falling = state == InAir ? 1 : 0;
   if (partner && role == kRoleBringingBack) KeepWith(partner, *this);
   swimSpeed = partner ? 2.0 : 3.5;
   if (health.downwashExposure > kDownwashLimit)
