@@ -83,14 +83,8 @@ class SceneryFlight : public SimulationFixture {
     return s;
   }
   // The last step's packet drawn as the render thread draws it and saved.
-  // A packet published into the slot drawn last is not taken as new, so
-  // one more step may be needed.
   bool Shot(const std::string& name) {
     FrameSlot* slot = TakeFrameSlotForDrawing();
-    for (int i = 0; i < 3 && !slot; ++i) {
-      Step(Hold());
-      slot = TakeFrameSlotForDrawing();
-    }
     if (!slot) return false;
     BeginRenderFrame();
     RenderCallback(0, 0, slot->buffer);
