@@ -46,8 +46,17 @@ void StartSound() {
   if (gIntro.sound) gIntro.audio->Play(gIntro.sound, false);
 }
 
+// Stops the sound and gives its buffer and the output back at once: the
+// movie plays once.
 void StopSound() {
-  if (gIntro.audio && gIntro.sound) gIntro.audio->Stop(gIntro.sound);
+  if (!gIntro.audio) return;
+  if (gIntro.sound) {
+    gIntro.audio->Stop(gIntro.sound);
+    gIntro.audio->ReleaseBuffer(gIntro.sound);
+  }
+  gIntro.sound = 0;
+  gIntro.audio = nullptr;
+  CloseAudioOutput();
 }
 }  // namespace
 
@@ -117,9 +126,5 @@ void StopIntroMovie() {
 
 void CloseIntroMovie() {
   StopSound();
-  if (gIntro.audio) {
-    if (gIntro.sound) gIntro.audio->ReleaseBuffer(gIntro.sound);
-    CloseAudioOutput();
-  }
   gIntro = IntroMovieState{};
 }

@@ -10,6 +10,7 @@
 #include "app/MainLoop.h"
 #include "app/Startup.h"
 #include "engine/window/AppWindow.h"
+#include "frontend/screens/Screen.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "tests/TestSupport.h"
@@ -49,7 +50,9 @@ void RunUntilTheMissionFails(const std::string& root) {
     gGameStateServices.prepareMission = [](MissionRequest*) -> MissionDefinition* {
       return nullptr;
     };
-    // Return starts a mission once the menu is up (an intro ignores it).
+    // Return starts a mission once the menu is up: the intro picture and
+    // movie come first.
+    for (int waited = 0; waited < 60000 && gMenuFramesDrawn.load() == 0; waited += 10) SleepMs(10);
     for (int waited = 0; waited < 60000; waited += 100) {
       Tap(SDL_SCANCODE_RETURN);
       SleepMs(100);
