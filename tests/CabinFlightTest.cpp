@@ -65,18 +65,7 @@ class CabinInFlight : public SimulationFixture {
                                        Angles{1.5707963, 0.0, 0.0});
   }
   Stick HoverStick() const {
-    SimHelicopterPose p = SimHelicopter();
-    auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
-    const double h = p.angles.yaw;
-    const double vx = p.velocity.x - clamp(0.3 * (hold_.x - p.position.x), 3.0);
-    const double vz = p.velocity.z - clamp(0.3 * (hold_.z - p.position.z), 3.0);
-    const double forward = vx * std::sin(h) + vz * std::cos(h);
-    const double right = vx * std::cos(h) - vz * std::sin(h);
-    Stick s;
-    s.collective = clamp(0.1 * (hoverHeight_ - Height()) + 0.15 * p.velocity.y, 0.8);
-    s.pitch = clamp(3.0 * (clamp(0.03 * forward, 0.25) - p.angles.pitch), 1.0);
-    s.bank = clamp(3.0 * (clamp(-0.03 * right, 0.25) - p.angles.roll), 1.0);
-    return s;
+    return HoverHoldStick(hold_.x, hold_.z, hoverHeight_);
   }
   template <typename F>
   bool HoverUntil(F done, int limit) {
@@ -115,15 +104,7 @@ class CabinInFlight : public SimulationFixture {
     return n;
   }
   bool Shot(const std::string& name) {
-    FrameSlot* slot = TakeFrameSlotForDrawing();
-    if (!slot) return false;
-    BeginRenderFrame();
-    RenderCallback(0, 0, slot->buffer);
-    EndRenderFrame();
-    FinishDrawnSlot(slot);
-    const char* dir = std::getenv("KVL2_CABIN_SHOTS");
-    const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + name;
-    return SaveScreenshot(path.c_str()) == 1;
+    return DrawAndSaveFrame("KVL2_CABIN_SHOTS", name);
   }
   static Person* FieldVictim() {
     const MissionPlace& field = gMission.places[kFieldPlace];

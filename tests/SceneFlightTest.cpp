@@ -91,38 +91,19 @@ class SceneFlight : public SimulationFixture {
   }
   Stick Hold() const {
     if (!holding_) return Stick{};
-    SimHelicopterPose p = SimHelicopter();
-    auto clamp = [](double v, double limit) { return std::fmax(-limit, std::fmin(limit, v)); };
-    const double h = p.angles.yaw;
-    const double vx = p.velocity.x - clamp(0.3 * (holdX_ - p.position.x), 3.0);
-    const double vz = p.velocity.z - clamp(0.3 * (holdZ_ - p.position.z), 3.0);
-    const double forward = vx * std::sin(h) + vz * std::cos(h);
-    const double right = vx * std::cos(h) - vz * std::sin(h);
-    Stick s;
-    s.collective = clamp(0.1 * (height_ - Height()) + 0.15 * p.velocity.y, 0.8);
-    s.pitch = clamp(3.0 * (clamp(0.03 * forward, 0.25) - p.angles.pitch), 1.0);
-    s.bank = clamp(3.0 * (clamp(-0.03 * right, 0.25) - p.angles.roll), 1.0);
-    s.pedal = clamp(2.0 * std::remainder(p.angles.yaw - yaw_, 2.0 * 3.14159265358979), 1.0);
-    return s;
+    return HoverHoldStick(holdX_, holdZ_, height_, yaw_);
   }
   void Hover(int steps) {
     for (int i = 0; i < steps && !HasFatalFailure(); ++i) Step(Hold());
   }
   // The last step's packet drawn as the render thread draws it and saved.
   bool Shot(const std::string& name) {
-    FrameSlot* slot = TakeFrameSlotForDrawing();
-    for (int i = 0; i < 3 && !slot; ++i) {
+    bool saved = DrawAndSaveFrame("KVL2_LOOK_SHOTS", name);
+    for (int i = 0; i < 3 && !saved; ++i) {
       Step(Hold());
-      slot = TakeFrameSlotForDrawing();
+      saved = DrawAndSaveFrame("KVL2_LOOK_SHOTS", name);
     }
-    if (!slot) return false;
-    BeginRenderFrame();
-    RenderCallback(0, 0, slot->buffer);
-    EndRenderFrame();
-    FinishDrawnSlot(slot);
-    const char* dir = std::getenv("KVL2_LOOK_SHOTS");
-    const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + name;
-    return SaveScreenshot(path.c_str()) == 1;
+    return saved;
   }
 
   bool holding_ = false;

@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/frame/FrameMailbox.h"
 #include "engine/game/ConfigBlock.h"
 #include "engine/game/GameState.h"
 #include "engine/language/Language.h"
 #include "engine/input/RawInput.h"
+#include "engine/render/RenderFrame.h"
+#include "engine/render/Renderer.h"
 #include "heli/flight/FlightAxes.h"
 #include "mission/Mission.h"
 #include "mission/Simulation.h"
@@ -97,6 +101,39 @@ class SimulationFixture : public ::testing::Test {
   double Height() const {
     SimHelicopterPose p = SimHelicopter();
     return TerrainHeight(p.position.x, p.position.z) - p.position.y;
+  }
+  // The arcade stick that holds a hover over (x, z), `height` m above the
+  // ground; given a heading, the pedals hold it too.
+  Stick HoverHoldStick(double x, double z, double height, double yaw = NAN) const {
+    SimHelicopterPose p = SimHelicopter();
+    auto clamp = [](double v, double limit) { return std::fmax(-limit, std::fmin(limit, v)); };
+    const double h = p.angles.yaw;
+    const double vx = p.velocity.x - clamp(0.3 * (x - p.position.x), 3.0);
+    const double vz = p.velocity.z - clamp(0.3 * (z - p.position.z), 3.0);
+    const double forward = vx * std::sin(h) + vz * std::cos(h);
+    const double right = vx * std::cos(h) - vz * std::sin(h);
+    Stick s;
+    s.collective = clamp(0.1 * (height - Height()) + 0.15 * p.velocity.y, 0.8);
+    s.pitch = clamp(3.0 * (clamp(0.03 * forward, 0.25) - p.angles.pitch), 1.0);
+    s.bank = clamp(3.0 * (clamp(-0.03 * right, 0.25) - p.angles.roll), 1.0);
+    if (std::isfinite(yaw))
+      s.pedal = clamp(2.0 * std::remainder(p.angles.yaw - yaw, 2.0 * 3.14159265358979), 1.0);
+    return s;
+  }
+  // The last step's packet drawn as the render thread draws it, and saved
+  // as a screenshot into the folder the environment variable names (here
+  // when unset). False when no packet is waiting.
+  static bool DrawAndSaveFrame(const char* folderVariable, const std::string& name) {
+    FrameSlot* slot = TakeFrameSlotForDrawing();
+    if (!slot) return false;
+    BeginRenderFrame();
+    RenderCallback(0, 0, slot->buffer);
+    EndRenderFrame();
+    FinishDrawnSlot(slot);
+    gRenderFrameCount.fetch_add(1);  // as the render thread counts its frames
+    const char* dir = std::getenv(folderVariable);
+    const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + name;
+    return SaveScreenshot(path.c_str()) == 1;
   }
 
   ScopedTempDir dir_;

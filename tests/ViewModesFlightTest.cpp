@@ -23,19 +23,9 @@ class ViewModesInFlight : public SimulationFixture {
   // The newest packet drawn as the render thread draws it, and saved; a
   // step more when the newest is the slot drawn last time.
   bool Shot(const std::string& name) {
-    FrameSlot* slot = TakeFrameSlotForDrawing();
-    if (!slot) {
-      Step();
-      slot = TakeFrameSlotForDrawing();
-    }
-    if (!slot) return false;
-    BeginRenderFrame();
-    RenderCallback(0, 0, slot->buffer);
-    EndRenderFrame();
-    FinishDrawnSlot(slot);
-    const char* dir = std::getenv("KVL2_VIEW_SHOTS");
-    const std::string path = (dir && *dir ? std::string(dir) + "/" : std::string()) + name;
-    return SaveScreenshot(path.c_str()) == 1;
+    if (DrawAndSaveFrame("KVL2_VIEW_SHOTS", name)) return true;
+    Step();
+    return DrawAndSaveFrame("KVL2_VIEW_SHOTS", name);
   }
 };
 
