@@ -386,7 +386,7 @@ const Named kCanvases[] = {
 // (up in the helicopter's frame).
 MeshDesc Lever(double shaft, double knob, double knobWidth) {
   MeshDesc m;
-  m.materials = {"lever"};
+  m.materials = {"lever.pcx"};
   AddBox(&m, {-0.006, -shaft, -0.006}, {0.006, 0.0, 0.006}, 0);
   AddBox(&m, {-knobWidth / 2, -shaft - knob, -knob / 2}, {knobWidth / 2, -shaft, knob / 2}, 0);
   return m;
