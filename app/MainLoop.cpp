@@ -166,6 +166,11 @@ constexpr int kDikEscape = 1;
 
 bool EscapeDown() { return gKeyboard && gKeyboard->IsKeyDown(kDikEscape); }
 
+// The menu runs in the pass the intro ends in, and a key it reads there
+// already requests the briefing. Left as Flight, the switch would take that
+// for a paused flight and show the briefing of a mission never prepared.
+constexpr GameState kStateLeftByTheIntro = GameState::Menu;
+
 void PlayCd(int from, int to, int flags) { CD_Play(from, to, flags != 0); }
 
 // One pass's drawing of the front-end states; the flight is drawn by the
@@ -183,7 +188,7 @@ void DrawFrontEnd() {
         gPreviousGameState = GameState::IntroPicture;
         gGameState = GameState::IntroMovie;
       } else {
-        gPreviousGameState = GameState::Flight;
+        gPreviousGameState = kStateLeftByTheIntro;
         gGameState = GameState::Menu;
       }
     }
@@ -197,7 +202,7 @@ void DrawFrontEnd() {
     bool click = gMousePointer && gMousePointer->WasLeftPressed();
     if (click || EscapeDown() || r == 0) {
       StopIntroMovie();
-      gPreviousGameState = GameState::Flight;
+      gPreviousGameState = kStateLeftByTheIntro;
       gGameState = GameState::Menu;
       Log("Intromovie finished.");
       gWantedCdTrack = 2;

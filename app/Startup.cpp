@@ -333,7 +333,9 @@ int RunGame() {
   gGameState = GameState::IntroMovie;
   if (!OpenIntroMovie("intro.avi")) {
     Log("Intromovie could\xB4t be loaded... skipping");
-    gPreviousGameState = GameState::Flight;
+    // Menu, not Flight: a key in the first menu pass must prepare a mission,
+    // not resume a flight that never ran.
+    gPreviousGameState = GameState::Menu;
     gGameState = GameState::Menu;
   } else {
     Log("Intromovie loaded");

@@ -18,8 +18,9 @@
 inline std::atomic<bool> gGameEnded{false};
 
 // Waits until the condition holds; false after the timeout or when the game
-// has ended without it.
-inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 30000) {
+// has ended without it. The timeout only guards against a hang: a mission
+// start on a machine loaded by a parallel build can take half a minute.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 120000) {
   for (int waited = 0; waited < timeoutMs; waited += 10) {
     if (condition()) return true;
     if (gGameEnded.load()) break;

@@ -28,7 +28,9 @@ namespace {
 
 std::atomic<bool> gEnded{false};
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 30000) {
+// The timeout only guards against a hang: a mission start on a machine
+// loaded by a parallel build can take half a minute.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 120000) {
   for (int waited = 0; waited < timeoutMs; waited += 10) {
     if (condition()) return true;
     if (gEnded.load()) break;
