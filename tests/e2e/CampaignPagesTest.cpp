@@ -39,20 +39,7 @@ RunningCampaignScreen* Running() {
   return static_cast<RunningCampaignScreen*>(gFrontEndState.runningCampaignScreen);
 }
 
-class CampaignPages : public ::testing::Test {
- protected:
-  void SetUp() override {
-    install_ = dir_.Path() + "/install";
-    std::string error;
-    ASSERT_TRUE(GenerateDemoInstallation(install_, error)) << error;
-    ASSERT_TRUE(WriteInstallRecord(dir_.Path() + "/config/kvl2/registry.ini", install_));
-    ::setenv("XDG_CONFIG_HOME", (dir_.Path() + "/config").c_str(), 1);
-  }
-  std::string Log() { return ReadTestFile(install_ + "/dat/kvl2.log"); }
-
-  ScopedTempDir dir_;
-  std::string install_;
-};
+class CampaignPages : public InstalledGameTest {};
 
 // A campaign by mouse and keys: a new pilot named and given options,
 // started, one mission flown and left, booked on the running campaign and

@@ -1,5 +1,6 @@
 #pragma once
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
@@ -9,6 +10,9 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "tests/TestSupport.h"
+#include "tools/DemoInstall.h"
+#include "tools/RegistryWriter.h"
 
 // What the end-to-end drivers share: the game's end, waiting for a state,
 // and ending the game when a step fails.
@@ -42,3 +46,20 @@ inline void EndTheGame(const std::string& failure) {
     std::abort();
   }).detach();
 }
+
+// A fresh demo installation, registered in a configuration folder of its
+// own, for a test that runs the whole game on it.
+class InstalledGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = dir_.Path() + "/install";
+    std::string error;
+    ASSERT_TRUE(GenerateDemoInstallation(install_, error)) << error;
+    ASSERT_TRUE(WriteInstallRecord(dir_.Path() + "/config/kvl2/registry.ini", install_));
+    ::setenv("XDG_CONFIG_HOME", (dir_.Path() + "/config").c_str(), 1);
+  }
+  std::string Log() { return ReadTestFile(install_ + "/dat/kvl2.log"); }
+
+  ScopedTempDir dir_;
+  std::string install_;
+};

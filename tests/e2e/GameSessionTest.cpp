@@ -30,20 +30,7 @@ namespace {
 
 GameState State() { return gGameState.load(); }
 
-class GameSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    install_ = dir_.Path() + "/install";
-    std::string error;
-    ASSERT_TRUE(GenerateDemoInstallation(install_, error)) << error;
-    ASSERT_TRUE(WriteInstallRecord(dir_.Path() + "/config/kvl2/registry.ini", install_));
-    ::setenv("XDG_CONFIG_HOME", (dir_.Path() + "/config").c_str(), 1);
-  }
-  std::string Log() { return ReadTestFile(install_ + "/dat/kvl2.log"); }
-
-  ScopedTempDir dir_;
-  std::string install_;
-};
+class GameSession : public InstalledGameTest {};
 
 TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
   gGameEnded.store(false);

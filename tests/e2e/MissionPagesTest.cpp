@@ -33,20 +33,7 @@ MissionListScreen* List() {
 }
 bool Shown(Screen* s) { return s && s->Panel().IsActive(); }
 
-class MissionPages : public ::testing::Test {
- protected:
-  void SetUp() override {
-    install_ = dir_.Path() + "/install";
-    std::string error;
-    ASSERT_TRUE(GenerateDemoInstallation(install_, error)) << error;
-    ASSERT_TRUE(WriteInstallRecord(dir_.Path() + "/config/kvl2/registry.ini", install_));
-    ::setenv("XDG_CONFIG_HOME", (dir_.Path() + "/config").c_str(), 1);
-  }
-  std::string Log() { return ReadTestFile(install_ + "/dat/kvl2.log"); }
-
-  ScopedTempDir dir_;
-  std::string install_;
-};
+class MissionPages : public InstalledGameTest {};
 
 // The single-mission road by mouse: the list scrolled and a mission picked,
 // a weather chosen, the briefing rejected, then flown, paused and resumed,
