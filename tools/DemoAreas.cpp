@@ -123,7 +123,7 @@ std::string BuildAreaFile(const DemoAreaDesc& area) {
     const DemoPad& pad = i < 12 ? dropoff : hospital;
     double x = DemoPadX(pad) + 90.0 + 40.0 * (i % 4), z = DemoPadZ(pad) - 60.0 + 40.0 * (i / 4 % 3);
     Point p = Place(area, x, z);
-    text += "object cube " + Number(p.x) + " " + Number(TerrainHeight(p.x, p.z)) + " " +
+    text += "object house " + Number(p.x) + " " + Number(TerrainHeight(p.x, p.z)) + " " +
             Number(p.z) + " " + Number(0.3 * i) + " 0 0\r\n";
   }
   // The base's wind sock, windmill, lit mast, hangar, harbour and lighthouse.
