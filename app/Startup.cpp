@@ -70,6 +70,7 @@ Thread gRenderThread;
 const char* const kLanguageVersionLines[] = {
     "English language version", "French language version", "German language version",
     "Spanish language version", "Italian language version"};
+}  // namespace
 
 void ReadStartupSettings() {
   StartupSettings& s = gStartupSettings;
@@ -80,6 +81,8 @@ void ReadStartupSettings() {
   s.height = GetPrivateProfileInt("Setup", "Height", 480, kIniFile);
   s.bpp = GetPrivateProfileInt("Setup", "Bpp", 16, kIniFile);
 }
+
+namespace {
 
 void StopRenderThreadForClose() { StopRenderThread(gRenderThread); }
 
@@ -226,6 +229,36 @@ void Shutdown() {
   PostMessage(gWindowHandle, WM_CLOSE, 0, 0);
 }
 
+bool OpenGameDisplay() {
+  gAppWindow = new AppWindow();
+  gAppWindow->Create();
+  gAppWindow->SetIcon(101);
+  gWindowHandle = gAppWindow->GetHandle();
+  gStopRenderThread = StopRenderThreadForClose;
+  gDisplay = new Display(gWindowHandle);
+  gDisplay->SelectDriver(gStartupSettings.device);
+  gDisplay->SetCooperativeLevel(kCoopExclusive | kCoopFullScreen | kCoopAllowReboot);
+  if (gDisplay->SetMode(gStartupSettings.width, gStartupSettings.height, gStartupSettings.bpp) !=
+          0 ||
+      !InitRenderer(&gDisplayRenderSurfaces, gDisplay->Width(), gDisplay->Height(),
+                    gDisplay->BitsPerPixel(), RenderOptionsForPlay()))
+    return false;
+  KeepDisplayObjects();
+  return true;
+}
+
+bool StartGameRenderThread() {
+  BindRenderThreadServices();
+  if (!gRenderThread.Start(RenderThread)) return false;
+  gRenderThreadStarted.store(1);
+  return true;
+}
+
+void StopGameRenderThread() {
+  StopRenderThread(gRenderThread);
+  gRenderThreadStarted.store(0);
+}
+
 namespace {
 int RunGame() {
   OpenLog(kLogFile, kLogFirstLine);
@@ -252,29 +285,15 @@ int RunGame() {
   if (!gLanguage.Load(gStartupSettings.languageFile)) FatalError("Error loading language file");
   gAudioMixer.Init();
 
-  // 5. The window.
-  gAppWindow = new AppWindow();
-  gAppWindow->Create();
-  gAppWindow->SetIcon(101);
-  gWindowHandle = gAppWindow->GetHandle();
+  // 5, 6. The window and the display.
+  const bool displayUp = OpenGameDisplay();
   gFrontEndState.window = gWindowHandle;
   gFrontEndState.appWindow = gAppWindow;
-  gStopRenderThread = StopRenderThreadForClose;
-
-  // 6. The display.
-  gDisplay = new Display(gWindowHandle);
   gFrontEndState.display = gDisplay;
-  gDisplay->SelectDriver(gStartupSettings.device);
-  gDisplay->SetCooperativeLevel(kCoopExclusive | kCoopFullScreen | kCoopAllowReboot);
-  if (gDisplay->SetMode(gStartupSettings.width, gStartupSettings.height, gStartupSettings.bpp) !=
-          0 ||
-      !InitRenderer(&gDisplayRenderSurfaces, gDisplay->Width(), gDisplay->Height(),
-                    gDisplay->BitsPerPixel(), RenderOptionsForPlay())) {
+  if (!displayUp) {
     ScreenModeFailure();
     return kFailureStatus;
   }
-
-  KeepDisplayObjects();
 
   // 7. A black screen and the menu origin.
   gDisplay->ClearPrimary();
@@ -323,10 +342,8 @@ int RunGame() {
   gFrontEndState.config.loadingStepTotal = gLoadStepCount.load() > 0 ? gLoadStepCount.load() : 1;
 
   // 16. The render thread.
-  BindRenderThreadServices();
   UseDefaultGameStateServices();
-  if (!gRenderThread.Start(RenderThread)) FatalError("Couldn't start new thread");
-  gRenderThreadStarted.store(1);
+  if (!StartGameRenderThread()) FatalError("Couldn't start new thread");
 
   // 17. The first state.
   gPreviousGameState = GameState::Menu;

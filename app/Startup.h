@@ -24,6 +24,18 @@ struct StartupSettings {
   int bpp;
 };
 extern StartupSettings gStartupSettings;
+// Reads [Setup] of "dat\kvl2.ini" (in the current folder) into it.
+void ReadStartupSettings();
+
+// Start-up's window and display: the game's window, the display in the mode
+// of gStartupSettings and the renderer on its back buffer. False when the
+// mode or the renderer cannot be had (the caller reports it).
+bool OpenGameDisplay();
+// The render thread on that display, with the services it calls around a
+// packet; false when it cannot start.
+bool StartGameRenderThread();
+// Ends the render thread and waits for it; nothing when it never started.
+void StopGameRenderThread();
 
 extern bool gIntroMovieLoaded;
 
