@@ -12,20 +12,26 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Bindings.h"
+#include "app/Startup.h"
 #include "engine/core/Log.h"
 #include "engine/frame/FrameMailbox.h"
+#include "engine/frame/RenderThread.h"
 #include "engine/game/ConfigBlock.h"
 #include "engine/game/MissionResult.h"
 #include "engine/input/RawInput.h"
 #include "engine/language/Language.h"
 #include "engine/render/RenderFrame.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/View.h"
 #include "engine/sound/AudioMixer.h"
+#include "engine/window/AppWindow.h"
+#include "engine/window/Display.h"
 #include "heli/flight/FlightAxes.h"
 #include "mission/Mission.h"
 #include "mission/Simulation.h"
@@ -39,6 +45,8 @@
 #include "mission/sim/SimKeys.h"
 #include "mission/sim/SimParts.h"
 #include "platform/AudioOutput.h"
+#include "platform/Clock.h"
+#include "platform/MessageQueue.h"
 #include "platform/Random.h"
 #include "platform/WindowMessages.h"
 #include "tools/DemoInstall.h"
@@ -86,6 +94,11 @@ std::string gStartFolder = ".";
 // --time: the wall time of every step and of every drawn frame, in us.
 bool gTiming = false;
 std::vector<double> gStepTimes, gFrameTimes;
+// --window: the game's own window and display, the frames drawn by its
+// render thread.
+bool gWindowMode = false;
+// --shots: where shot lines save their pictures; without it none is saved.
+std::string gShotFolder;
 
 void PrintTimes(const char* what, std::vector<double> t) {
   if (t.empty()) return;
@@ -263,6 +276,7 @@ class Runner {
       if (!Followed()) return false;
       pilot_ = Pilot::Hover;
       holdPoint_ = follow_ = true;
+      followStarted_ = false;
       cruise_ = 0.0;
       followOffset_ = {a, 0.0, b};
       hoverHeight_ = d;
@@ -358,6 +372,12 @@ class Runner {
       }
       if (w[1] == "hooked" && w.size() == 3)
         return until([] { return gMission.hoistCable && gMission.hoistCable->Load(); });
+      if (w[1] == "near" && w.size() == 4 && ParseDouble(w[2], 0.5, 1000, &a))
+        return until([&] {
+          // Within METRES of the point the hover holds, in the ground plane.
+          const Vec3 at = SimHelicopter().position;
+          return holdPoint_ && std::hypot(hold_.x - at.x, hold_.z - at.z) <= a;
+        });
       if (w[1] == "deck" && w.size() == 3)
         return until([] { return SimHelicopter().landedState == 2; });
       if (w[1] == "place" && w.size() == 6 && ParseInt(w[4], 0, kPlaceCapacity, &n)) {
@@ -415,11 +435,20 @@ class Runner {
       wantHoverHold_ = int(n);
       return Step() && Step();
     }
-    if (head == "shot" && w.size() == 2) {
-      // The game's own screenshot of the frame just drawn; a relative name
-      // is taken from the folder the runner was started in.
-      std::string path = w[1][0] == '/' ? w[1] : gStartFolder + "/" + w[1];
-      if (SaveScreenshot(path.c_str()) != 1) return false;
+    if (head == "shot" && w.size() == 2 && w[1].find('/') == std::string::npos && w[1][0] != '.') {
+      // One step as the pilot flies, and the game's own screenshot of its
+      // frame in the shot folder. The step is taken without a folder too, so
+      // a run that saves nothing flies the same flight.
+      shotPath_ = gShotFolder.empty() ? std::string() : gShotFolder + "/" + w[1];
+      shotSaved_ = false;
+      const bool stepped = Step();
+      const bool wanted = !shotPath_.empty();
+      shotPath_.clear();
+      if (!stepped) return false;
+      if (wanted && !shotSaved_) {
+        std::fprintf(stderr, "shot %s: no screenshot saved\n", w[1].c_str());
+        return false;
+      }
       Note("shot " + w[1]);
       return true;
     }
@@ -579,7 +608,7 @@ class Runner {
 
   // The hover hold: the speed follows the way to the held point, the
   // attitude the speed, the stick the attitude, the collective the height.
-  SimStickValues HoverStick(double wantHeight) const {
+  SimStickValues HoverStick(double wantHeight) {
     SimHelicopterPose p = SimHelicopter();
     auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
     double h = p.angles.yaw;
@@ -589,51 +618,84 @@ class Runner {
       vz -= cruise_ * std::cos(h);
     } else if (holdPoint_) {
       // Up to 3 m/s towards the point, slowing down over its last 10 m.
-      vx -= clamp(0.3 * (hold_.x - p.position.x), 3.0);
-      vz -= clamp(0.3 * (hold_.z - p.position.z), 3.0);
+      vx -= holdDrift_.x + clamp(0.3 * (hold_.x - p.position.x), 3.0);
+      vz -= holdDrift_.z + clamp(0.3 * (hold_.z - p.position.z), 3.0);
     }
     double forward = vx * std::sin(h) + vz * std::cos(h);
     double right = vx * std::cos(h) - vz * std::sin(h);
-    double pitch = clamp(0.03 * forward, 0.25);
-    double roll = clamp(-0.03 * right, 0.25);
     SimStickValues s;
-    s.collective = clamp(0.1 * (wantHeight - Height()) + 0.15 * p.velocity.y + HeightTrim(), 0.8);
-    s.pitch = clamp(3.0 * (pitch - p.angles.pitch), 1.0);
-    s.bank = clamp(3.0 * (roll - p.angles.roll), 1.0);
+    s.collective = Lever(wantHeight, Height(), p.velocity.y);
+    Tilt(&s, clamp(0.03 * forward, 0.25), clamp(-0.03 * right, 0.25), p.angles);
     return s;
+  }
+
+  bool Realistic() const { return script_.request.physicsMode != 0; }
+
+  // The cyclic towards the wanted pitch and roll. The realistic stick moves
+  // the attitude the stability system holds, so the attitude lags it: the
+  // pilot eases off as the nose moves (its rate, seen on the horizon), or
+  // it swings.
+  // The stability system also eases its attitude back towards level, so a
+  // held tilt needs a steady stick: the error summed up gives it, as a
+  // pilot trims.
+  void Tilt(SimStickValues* s, double pitch, double roll, const Angles& a) {
+    auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
+    if (Realistic()) {
+      tiltTrim_.pitch = clamp(tiltTrim_.pitch + 0.5 * (pitch - a.pitch) / 30.0, 0.3);
+      tiltTrim_.roll = clamp(tiltTrim_.roll + 0.5 * (roll - a.roll) / 30.0, 0.3);
+      s->pitch = clamp(2.0 * (pitch - a.pitch) - 1.5 * attitudeRate_.pitch + tiltTrim_.pitch, 1.0);
+      s->bank = clamp(2.0 * (roll - a.roll) - 1.5 * attitudeRate_.roll + tiltTrim_.roll, 1.0);
+    } else {
+      s->pitch = clamp(3.0 * (pitch - a.pitch), 1.0);
+      s->bank = clamp(3.0 * (roll - a.roll), 1.0);
+    }
+  }
+
+  // The collective towards HEIGHT (m) from the height and the sink rate
+  // (m/s, down positive). The realistic lever flies a climb or sink rate of
+  // at most 2.5 m/s, so a descent does not end in the sea.
+  double Lever(double wantHeight, double height, double sink) const {
+    auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
+    if (Realistic())
+      return clamp(0.3 * (clamp(0.5 * (wantHeight - height), 2.5) + sink) + HeightTrim(), 0.8);
+    return clamp(0.1 * (wantHeight - height) + 0.15 * sink + HeightTrim(), 0.8);
   }
 
   // With realistic physics the lever holds the weight only off its middle:
   // the height error summed up (as a pilot trims) gives that part.
-  double HeightTrim() const { return script_.request.physicsMode != 0 ? 0.02 * heightSum_ : 0.0; }
+  double HeightTrim() const { return Realistic() ? 0.02 * heightSum_ : 0.0; }
 
   // The closed-loop pilot: only what a player sees, the flight instruments
   // (gFlightModelOutput) and the pointer (gMission.pointerTarget). Towards
   // the pointer, offset by seek_, at up to 55 m/s, slowing so that it can
   // stop (1.5 m/s^2), the nose along the way; HEIGHT over the radar ground.
-  SimStickValues SeekStick() const {
+  SimStickValues SeekStick() {
     const FlightModelOutput& o = SimFlightOutput();
     auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
     const double dx = gMission.pointerTarget.x + seek_.x - o.position.x;
     const double dz = gMission.pointerTarget.z + seek_.z - o.position.z;
     const double dist = std::sqrt(dx * dx + dz * dz);
-    const double want = std::fmin(55.0, std::fmin(std::sqrt(3.0 * dist), 0.3 * dist));
+    // The realistic helicopter takes longer to tilt: it plans a gentler stop.
+    const bool realistic = Realistic();
+    const double want = realistic ? std::fmin(55.0, std::fmin(std::sqrt(1.6 * dist), 0.2 * dist))
+                                  : std::fmin(55.0, std::fmin(std::sqrt(3.0 * dist), 0.3 * dist));
     const double wx = dist > 0.0 ? dx / dist * want : 0.0, wz = dist > 0.0 ? dz / dist * want : 0.0;
     const double h = o.attitude.yaw;
     const double vx = o.velocity.x - wx, vz = o.velocity.z - wz;
     const double forward = vx * std::sin(h) + vz * std::cos(h);
     const double right = vx * std::cos(h) - vz * std::sin(h);
     SimStickValues s;
-    s.pitch = clamp(3.0 * (clamp(0.03 * forward, 0.3) - o.attitude.pitch), 1.0);
-    s.bank = clamp(3.0 * (clamp(-0.03 * right, 0.3) - o.attitude.roll), 1.0);
+    s.collective = Lever(hoverHeight_, o.radarAltitude * 0.3048, o.velocity.y);
+    if (realistic)
+      Tilt(&s, clamp(0.05 * forward, 0.25), clamp(-0.05 * right, 0.25), o.attitude);
+    else
+      Tilt(&s, clamp(0.03 * forward, 0.3), clamp(-0.03 * right, 0.3), o.attitude);
     if (want > 8.0) {
       double error = std::atan2(wx, wz) - h;
       while (error > 3.14159265) error -= 6.2831853;
       while (error < -3.14159265) error += 6.2831853;
       s.pedal = clamp(2.0 * error, 1.0);
     }
-    const double height = o.radarAltitude * 0.3048;
-    s.collective = clamp(0.1 * (hoverHeight_ - height) + 0.15 * o.velocity.y + HeightTrim(), 0.8);
     return s;
   }
 
@@ -657,14 +719,30 @@ class Runner {
       holdPressed_ = press;
     }
     PollInput();
-    if (follow_) {
-      if (const WorldObject* subject = Followed())
-        hold_ = {subject->position.x + followOffset_.x, 0.0, subject->position.z + followOffset_.z};
+    if (!follow_) {
+      holdDrift_ = kZeroVector;
+    } else if (const WorldObject* subject = Followed()) {
+      // The point moves with what is followed: its drift is matched, as a
+      // pilot keeps station beside a swimmer.
+      const Vec3 at = {subject->position.x + followOffset_.x, 0.0, subject->position.z + followOffset_.z};
+      auto clamp = [](double v) { return std::fmax(-3.0, std::fmin(3.0, v)); };
+      holdDrift_ = followStarted_ ? Vec3{clamp((at.x - hold_.x) * 30.0), 0.0, clamp((at.z - hold_.z) * 30.0)}
+                                  : kZeroVector;
+      hold_ = at;
+      followStarted_ = true;
     }
     SimStickValues s = stick_;
+    {
+      // How fast the attitude moves, from the last two outputs.
+      const Angles& a = SimFlightOutput().attitude;
+      attitudeRate_ = {0.0, (a.pitch - lastAttitude_.pitch) * 30.0, (a.roll - lastAttitude_.roll) * 30.0};
+      lastAttitude_ = a;
+    }
     if (pilot_ == Pilot::Hover || pilot_ == Pilot::Seek) {
       const double h = pilot_ == Pilot::Seek ? SimFlightOutput().radarAltitude * 0.3048 : Height();
-      heightSum_ = std::fmax(-20.0, std::fmin(20.0, heightSum_ + (hoverHeight_ - h) / 30.0));
+      // A climb or descent to a new height is flown, not trimmed for.
+      const double error = std::fmax(-2.0, std::fmin(2.0, hoverHeight_ - h));
+      heightSum_ = std::fmax(-20.0, std::fmin(20.0, heightSum_ + error / 30.0));
     }
     if (pilot_ == Pilot::Hover) s = HoverStick(hoverHeight_);
     if (pilot_ == Pilot::Seek) s = SeekStick();
@@ -685,15 +763,40 @@ class Runner {
     gCrewKeyStates[kCrewPedal].value = s.pedal;
     gCrewKeyStates[kCrewCyclicPitch].value = s.pitch;
     gCrewKeyStates[kCrewCyclicBank].value = s.bank;
+    if (gWindowMode && !windowDrawing_) return false;
+    // The render thread serves a screenshot request with the next frame it
+    // draws: this step's.
+    std::string dump;
+    if (gWindowMode && !shotPath_.empty()) {
+      dump = NextScreenshotName();
+      gScreenshotRequest.store(1);
+    }
+    const FrameSlot* latest = gLatestFrameSlot.load();
+    const uint64_t publishedBefore = latest ? latest->published : 0;
+    const int drawnBefore = gRenderFrameCount.load();
     const auto stepStart = std::chrono::steady_clock::now();
     SimCallback(1.0 / 30.0);
     // The main loop's own pass work after the step.
     gAudioMixer.Update(1.0 / 30.0);
     const auto stepEnd = std::chrono::steady_clock::now();
     ++gStep;
-    if (FrameSlot* slot = TakeFrameSlotForDrawing()) {
+    if (gWindowMode) {
+      latest = gLatestFrameSlot.load();
+      if (latest && latest->published != publishedBefore && !AwaitFrame(drawnBefore)) {
+        Note("frame not drawn");
+        windowDrawing_ = false;
+        return false;
+      }
+      if (!dump.empty()) shotSaved_ = gScreenshotRequest.load() == 0 && MoveDump(dump, shotPath_);
+      gScreenshotRequest.store(0);
+    } else if (FrameSlot* slot = TakeFrameSlotForDrawing()) {
       BeginRenderFrame();
       RenderCallback(0, 0, slot->buffer);
+      // Where the render thread takes its screenshot: before the frame's end.
+      if (!shotPath_.empty()) {
+        SetFullViewport();
+        shotSaved_ = SaveScreenshot(shotPath_.c_str()) == 1;
+      }
       EndRenderFrame();
       gRenderFrameCount.fetch_add(1);
       FinishDrawnSlot(slot);
@@ -711,6 +814,40 @@ class Runner {
       Note("helicopter position not finite");
       return false;
     }
+    return true;
+  }
+
+  // Until the render thread has drawn the packet just published (and
+  // served a screenshot request with it), the window's messages handled as
+  // the main loop handles them. The bound only guards against a hang.
+  static bool AwaitFrame(int drawnBefore) {
+    for (uint32_t start = GetTickCount(); gRenderFrameCount.load() == drawnBefore;) {
+      PumpMessages();
+      if (GetTickCount() - start > 120000u) return false;
+      SleepMs(1);
+    }
+    return true;
+  }
+
+  // A close of the window is not a quit here: the script decides the end.
+  static void PumpMessages() {
+    WindowMessage msg;
+    while (PeekMessage(msg, false)) {
+      if (!GetMessage(msg)) return;
+      if (msg.message != WM_CLOSE) DispatchMessage(msg);
+    }
+  }
+
+  // The render thread's dump file (in the installation) moved to PATH.
+  static bool MoveDump(const std::string& dump, const std::string& path) {
+    std::error_code e;
+    std::filesystem::rename(dump, path, e);
+    if (!e) return true;
+    // Another file system: copied, then removed.
+    e.clear();
+    std::filesystem::copy_file(dump, path, std::filesystem::copy_options::overwrite_existing, e);
+    if (e) return false;
+    std::filesystem::remove(dump, e);
     return true;
   }
 
@@ -760,6 +897,9 @@ class Runner {
   int wantSas_ = -1;  // the stability system kept off (0) or on (1); -1 left alone
   bool sasPressed_ = false;
   double heightSum_ = 0.0;  // m s, the height error summed for the trim
+  Angles lastAttitude_ = {0.0, 0.0, 0.0};
+  Angles attitudeRate_ = {0.0, 0.0, 0.0};  // rad/s; the heading's is not kept
+  Angles tiltTrim_ = {0.0, 0.0, 0.0};  // the cyclic's steady part, realistic physics
   int wantHoverHold_ = -1;  // the same for the hover hold
   bool holdPressed_ = false;
   double cruise_ = 0.0;  // m/s ahead; 0 hovers
@@ -768,12 +908,17 @@ class Runner {
   bool follow_ = false;
   bool followVictim_ = false;
   Vec3 followOffset_ = kZeroVector;
+  bool followStarted_ = false;   // hold_ is already the followed point
+  Vec3 holdDrift_ = kZeroVector;  // m/s, the followed point's own speed
   Vec3 hold_ = kZeroVector;
   int stage_ = -1;
   int consoleTail_ = 0;
   int errors_ = 0;
   bool limitNoted_ = false;
   bool debriefNoted_ = false;
+  std::string shotPath_;  // the picture this step's frame goes to; empty: none
+  bool shotSaved_ = false;
+  bool windowDrawing_ = true;  // false once the render thread missed a frame
 };
 
 CrewSpeech gDefaultSpeech;
@@ -796,6 +941,12 @@ int main(int argc, char** argv) {
     } else if (arg < argc && std::strcmp(argv[arg], "--time") == 0) {
       gTiming = true;
       ++arg;
+    } else if (arg < argc && std::strcmp(argv[arg], "--window") == 0) {
+      gWindowMode = true;
+      ++arg;
+    } else if (arg + 1 < argc && std::strcmp(argv[arg], "--shots") == 0 && argv[arg + 1][0]) {
+      gShotFolder = argv[arg + 1];
+      arg += 2;
     } else if (arg + 1 < argc && std::strcmp(argv[arg], "--size") == 0 &&
                std::sscanf(argv[arg + 1], "%dx%d", &width, &height) == 2 && width >= 64 &&
                height >= 48 && width <= 4096 && height <= 4096) {
@@ -806,7 +957,9 @@ int main(int argc, char** argv) {
   }
   long long index;
   if (argc - arg != 2 || !ParseInt(argv[arg], 0, 1000000, &index)) {
-    std::fprintf(stderr, "usage: kvl2-mission [--dir FOLDER] [--time] [--size WxH] MISSION-INDEX SCRIPT\n");
+    std::fprintf(stderr,
+                 "usage: kvl2-mission [--dir FOLDER] [--time] [--size WxH] [--window] "
+                 "[--shots FOLDER] MISSION-INDEX SCRIPT\n");
     return 1;
   }
   Script script;
@@ -825,6 +978,15 @@ int main(int argc, char** argv) {
   }
   std::error_code here;
   gStartFolder = std::filesystem::current_path(here).string();
+  if (!gShotFolder.empty()) {
+    // Taken from the folder the runner was started in; made when missing.
+    if (gShotFolder[0] != '/') gShotFolder = gStartFolder + "/" + gShotFolder;
+    std::filesystem::create_directories(gShotFolder, here);
+    if (!std::filesystem::is_directory(gShotFolder)) {
+      std::fprintf(stderr, "no shot folder %s\n", gShotFolder.c_str());
+      return 1;
+    }
+  }
   std::string error;
   if (::chdir(dir.c_str()) != 0 || !GenerateDemoInstallation(".", error)) {
     std::fprintf(stderr, "no demo installation in %s: %s\n", dir.c_str(), error.c_str());
@@ -838,12 +1000,24 @@ int main(int argc, char** argv) {
   }
   // Game time only: the sound device moves on by each step's 1/30 s.
   SetAudioOutputMode(AudioOutputMode::Manual);
-  MemoryBackBuffer surfaces(width, height);
-  RenderDeviceOptions options;
-  options.bandThreads = 1;
-  if (!InitRenderer(&surfaces, width, height, 32, options)) {
-    std::fprintf(stderr, "Init of renderer failed\n");
-    return 1;
+  std::unique_ptr<MemoryBackBuffer> surfaces;
+  if (gWindowMode) {
+    // The game's window and display at its flight size, as start-up opens
+    // them: a real window under X, the headless one without a display.
+    ReadStartupSettings();
+    if (!OpenGameDisplay()) {
+      std::fprintf(stderr, "no window or display mode %dx%dx%d\n", gStartupSettings.width,
+                   gStartupSettings.height, gStartupSettings.bpp);
+      return 1;
+    }
+  } else {
+    surfaces = std::make_unique<MemoryBackBuffer>(width, height);
+    RenderDeviceOptions options;
+    options.bandThreads = 1;
+    if (!InitRenderer(surfaces.get(), width, height, 32, options)) {
+      std::fprintf(stderr, "Init of renderer failed\n");
+      return 1;
+    }
   }
   BindSimulationServices();
   // The runner is the main loop: it takes the state requests itself.
@@ -903,11 +1077,20 @@ int main(int argc, char** argv) {
   gPilotControls.collectiveFromKeys = gPilotControls.pedalFromKeys = 0;
   gPilotControls.pitchFromKeys = gPilotControls.bankFromKeys = 0;
 
+  if (gWindowMode && !StartGameRenderThread()) {
+    std::fprintf(stderr, "Couldn't start new thread\n");
+    return 1;
+  }
   Runner runner(script);
   int status = runner.Run();
   PrintTimes("step", gStepTimes);
   PrintTimes("frame", gFrameTimes);
+  if (gWindowMode) StopGameRenderThread();
   ReleaseRenderer();
+  if (gWindowMode) {
+    ReleaseDisplayObjects();
+    delete gAppWindow;
+  }
   ShutdownAudioOutput();
   if (ownDir) {
     std::error_code ignored;
