@@ -652,12 +652,15 @@ class Runner {
   }
 
   // The collective towards HEIGHT (m) from the height and the sink rate
-  // (m/s, down positive). The realistic lever flies a climb or sink rate of
-  // at most 2.5 m/s, so a descent does not end in the sea.
+  // (m/s, down positive). The realistic lever flies a climb rate, a sink
+  // of at most 2.5 m/s, so a descent does not end in the sea, and a climb
+  // of up to 10 m/s, so rising ground is cleared.
   double Lever(double wantHeight, double height, double sink) const {
     auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
-    if (Realistic())
-      return clamp(0.3 * (clamp(0.5 * (wantHeight - height), 2.5) + sink) + HeightTrim(), 0.8);
+    if (Realistic()) {
+      const double climb = std::fmax(-2.5, std::fmin(10.0, 0.5 * (wantHeight - height)));
+      return clamp(0.3 * (climb + sink) + HeightTrim(), 0.8);
+    }
     return clamp(0.1 * (wantHeight - height) + 0.15 * sink + HeightTrim(), 0.8);
   }
 
@@ -677,15 +680,19 @@ class Runner {
     const double dist = std::sqrt(dx * dx + dz * dz);
     // The realistic helicopter takes longer to tilt: it plans a gentler stop.
     const bool realistic = Realistic();
-    const double want = realistic ? std::fmin(55.0, std::fmin(std::sqrt(1.6 * dist), 0.2 * dist))
-                                  : std::fmin(55.0, std::fmin(std::sqrt(3.0 * dist), 0.3 * dist));
+    double want = realistic ? std::fmin(45.0, std::fmin(std::sqrt(1.6 * dist), 0.2 * dist))
+                            : std::fmin(55.0, std::fmin(std::sqrt(3.0 * dist), 0.3 * dist));
+    // Its rotor cannot hold the height and the speed at once: well below
+    // the height it trades speed for a climb, as rising ground needs.
+    const double low = hoverHeight_ - o.radarAltitude * 0.3048;
+    if (realistic && low > 5.0) want = std::fmin(want, std::fmax(8.0, 45.0 - 2.0 * (low - 5.0)));
     const double wx = dist > 0.0 ? dx / dist * want : 0.0, wz = dist > 0.0 ? dz / dist * want : 0.0;
     const double h = o.attitude.yaw;
     const double vx = o.velocity.x - wx, vz = o.velocity.z - wz;
     const double forward = vx * std::sin(h) + vz * std::cos(h);
     const double right = vx * std::cos(h) - vz * std::sin(h);
     SimStickValues s;
-    s.collective = Lever(hoverHeight_, o.radarAltitude * 0.3048, o.velocity.y);
+    s.collective = Lever(hoverHeight_, o.radarAltitude * 0.3048, realistic ? -radarRate_ : o.velocity.y);
     if (realistic)
       Tilt(&s, clamp(0.05 * forward, 0.25), clamp(-0.05 * right, 0.25), o.attitude);
     else
@@ -737,6 +744,10 @@ class Runner {
       const Angles& a = SimFlightOutput().attitude;
       attitudeRate_ = {0.0, (a.pitch - lastAttitude_.pitch) * 30.0, (a.roll - lastAttitude_.roll) * 30.0};
       lastAttitude_ = a;
+      // And the radar altimeter's: rising ground shows as a sink.
+      const double radar = SimFlightOutput().radarAltitude * 0.3048;
+      radarRate_ = std::fmax(-30.0, std::fmin(30.0, (radar - lastRadar_) * 30.0));
+      lastRadar_ = radar;
     }
     if (pilot_ == Pilot::Hover || pilot_ == Pilot::Seek) {
       const double h = pilot_ == Pilot::Seek ? SimFlightOutput().radarAltitude * 0.3048 : Height();
@@ -899,6 +910,7 @@ class Runner {
   double heightSum_ = 0.0;  // m s, the height error summed for the trim
   Angles lastAttitude_ = {0.0, 0.0, 0.0};
   Angles attitudeRate_ = {0.0, 0.0, 0.0};  // rad/s; the heading's is not kept
+  double lastRadar_ = 0.0, radarRate_ = 0.0;  // m, m/s
   Angles tiltTrim_ = {0.0, 0.0, 0.0};  // the cyclic's steady part, realistic physics
   int wantHoverHold_ = -1;  // the same for the hover hold
   bool holdPressed_ = false;
