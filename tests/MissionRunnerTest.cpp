@@ -150,9 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ClosedLoopLandAndPickup", 0, "closed-landpickup.txt", 1, "1/1", kClean, kNoMistakes, 1,
             nullptr},
         Row{"ClosedLoopRescueSwimmer", 10, "closed-swimmer.txt", 1, "1/1", kClean, kNoMistakes, 1,
-            "in realistic physics the closed-loop pilot reaches the low hover and the rescue "
-            "swimmer jumps, but the door-open checklist is never heard and the swimmer never "
-            "calls for the move-in (speech 90) within 60 s"},
+            nullptr},
         // Mistakes on purpose, each with its error line and penalty.
         Row{"CableOutOver40Knots", 7, "cable-over-40.txt", 2, "0/1",
             "outcome 0 goals 0 time -1000 damage 0 errors -1",
