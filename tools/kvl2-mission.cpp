@@ -500,8 +500,8 @@ class Runner {
       // The first survivor in the field, and what he stands on.
       if (gMission.places[kFieldPlace].victimCount > 0) {
         const Person* v = gMission.places[kFieldPlace].victims[0].person;
-        std::snprintf(text, sizeof text, " victim %.1f %.1f %.1f", v->position.x, v->position.y,
-                      v->position.z);
+        std::snprintf(text, sizeof text, " victim %.1f %.1f %.1f downwash %.1f", v->position.x,
+                      v->position.y, v->position.z, v->health.downwashExposure);
         line += text;
         if (v->parent) {
           std::snprintf(text, sizeof text, " on %.1f %.1f %.1f", v->parent->position.x,
