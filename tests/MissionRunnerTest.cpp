@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,11 +23,50 @@ struct RunnerOutput {
   std::string log;
 };
 
-FILE* StartMission(int index, const std::string& script, const std::string& dir) {
-  const std::string command = std::string(KVL2_MISSION_BIN) + " --dir '" + dir + "' " +
+FILE* StartMission(int index, const std::string& script, const std::string& dir,
+                   const std::string& options = "") {
+  const std::string command = std::string(KVL2_MISSION_BIN) + " --dir '" + dir + "' " + options +
                               std::to_string(index) + " '" + KVL2_TEST_DATA_DIR + "/missions/" +
                               script + "' 2>&1";
   return ::popen(command.c_str(), "r");
+}
+
+// Where the rows keep their screenshots for review: next to the runner, in
+// the build folder.
+std::string ShotFolder() {
+  return (std::filesystem::path(KVL2_MISSION_BIN).parent_path() / "mission-shots").string();
+}
+
+// A mission screenshot as the player sees it, checked as the session test
+// checks its own: the 640 x 480 frame with the sky above, ground or sea
+// below, something of the helicopter's red and the console's dark
+// background in the lower right corner. Empty when it passes.
+std::string CheckMissionShot(const std::string& shot) {
+  if (shot.size() != 921654u || shot.substr(0, 2) != "BM") return "not a 640 x 480 screenshot";
+  // Rows are stored bottom-up, 640 x 3 bytes each, blue first.
+  auto pixel = [&](int x, int y) {
+    const auto* p =
+        reinterpret_cast<const unsigned char*>(shot.data()) + 54 + (479 - y) * 1920 + x * 3;
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  auto where = [&](int x0, int y0, int x1, int y1, auto test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += test(pixel(x, y)) ? 1 : 0;
+    return n;
+  };
+  auto sky = [](auto c) { return c[2] > c[0] + 10 && c[2] > 130; };
+  std::string failed;
+  if (where(0, 0, 640, 60, sky) < 10000) failed += " sky";
+  // Below the horizon, above the instruments: the ground's grey, brown or
+  // green, or the sea's darker blue, not the sky's.
+  if (where(0, 300, 640, 340, [&](auto c) { return !sky(c) || c[2] < 170; }) < 12000)
+    failed += " ground or sea";
+  if (where(0, 0, 640, 350, [](auto c) { return c[0] > 2 * c[1] + 20 && c[0] > 50; }) < 20)
+    failed += " helicopter's red";
+  if (where(560, 420, 640, 480, [](auto c) { return c[0] < 60 && c[2] < 80; }) < 1500)
+    failed += " console";
+  return failed;
 }
 
 RunnerOutput Finish(FILE* pipe, const std::string& dir) {
@@ -86,6 +128,7 @@ struct Row {
   std::vector<std::string> errors;
   int missionDone;
   const char* pending;  // why the row cannot fly yet; null when it flies
+  const char* shot = nullptr;  // the screenshot its script takes, kept for review
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -99,13 +142,19 @@ TEST_P(MissionRows, FliesToItsResult) {
   if (row.pending) GTEST_SKIP() << row.pending;
   // Twice at once in separate processes with the same tick count: the same
   // flight to the last line.
+  // The first saves the row's screenshot, at the game's flight size; the
+  // twin, drawing small and saving nothing, still flies the same flight.
   ScopedTempDir dir, again;
-  FILE* first = StartMission(row.index, row.script, dir.Path());
+  const std::string shot = row.shot ? ShotFolder() + "/" + row.shot : std::string();
+  if (row.shot) std::filesystem::remove(shot);
+  FILE* first = StartMission(row.index, row.script, dir.Path(),
+                             row.shot ? "--size 640x480 --shots '" + ShotFolder() + "' " : "");
   FILE* second = StartMission(row.index, row.script, again.Path());
   RunnerOutput r = Finish(first, dir.Path());
   RunnerOutput twin = Finish(second, again.Path());
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(Flight(r.out), Flight(twin.out));
+  if (row.shot) EXPECT_EQ(CheckMissionShot(ReadTestFile(shot)), "") << shot;
   EXPECT_EQ(Field(r.out, "outcome"), std::to_string(row.outcome)) << Flight(r.out);
   EXPECT_EQ(Field(r.out, "objectives"), row.objectives) << Flight(r.out);
   EXPECT_EQ(Field(r.out, "points").substr(0, std::string(row.points).size()), row.points)
@@ -125,26 +174,27 @@ INSTANTIATE_TEST_SUITE_P(
     Demo, MissionRows,
     ::testing::Values(
         // The twelve demo missions, each flown clean by the teleport pilot.
-        Row{"LandAndPickup", 0, "landpickup.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
-        Row{"LandAndDeliver", 1, "landdeliver.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
+        Row{"LandAndPickup", 0, "landpickup.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr, "landpickup.BMP"},
+        Row{"LandAndDeliver", 1, "landdeliver.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr, "landdeliver.BMP"},
         Row{"LandOnObjectAndPickup", 2, "pontonpickup.txt", 1, "1/1", kClean, kNoMistakes, 1,
-            nullptr},
+            nullptr, "pontonpickup.BMP"},
         Row{"LandOnObjectAndDeliver", 3, "pontondeliver.txt", 1, "1/1", kClean, kNoMistakes, 1,
-            nullptr},
-        Row{"DirectHoisting", 4, "directhoist.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
+            nullptr, "pontondeliver.BMP"},
+        Row{"DirectHoisting", 4, "directhoist.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr, "directhoist.BMP"},
         // A search counts no goals left whatever it holds: 2 of 2 from the
         // start, and both survivors brought in for 4 goal points.
         Row{"SearchForSurvivors", 5, "searchsea.txt", 1, "2/2",
-            "outcome 5 goals 4 time -1000 damage 0 errors 0", kNoMistakes, 1, nullptr},
-        Row{"Inspect", 6, "inspect.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
-        Row{"HoistPickup", 7, "hoistpickup.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
-        Row{"HoistDeliver", 8, "hoistdeliver.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
-        Row{"Fire", 9, "fire.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
-        Row{"RescueSwimmer", 10, "swimmer.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr},
+            "outcome 5 goals 4 time -1000 damage 0 errors 0", kNoMistakes, 1, nullptr,
+            "searchsea.BMP"},
+        Row{"Inspect", 6, "inspect.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr, "inspect.BMP"},
+        Row{"HoistPickup", 7, "hoistpickup.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr, "hoistpickup.BMP"},
+        Row{"HoistDeliver", 8, "hoistdeliver.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr, "hoistdeliver.BMP"},
+        Row{"Fire", 9, "fire.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr, "fire.BMP"},
+        Row{"RescueSwimmer", 10, "swimmer.txt", 1, "1/1", kClean, kNoMistakes, 1, nullptr, "swimmer.BMP"},
         // Free flight has no objectives: its own texts and no outcome or
         // goal points.
         Row{"FreeFlight", 11, "freeflight.txt", 2, "0/0", "outcome -1000 goals -1000 time -1000",
-            kNoMistakes, 0, nullptr},
+            kNoMistakes, 0, nullptr, "freeflight.BMP"},
         // The closed-loop pilot, on the stick axes with only the instruments,
         // the pointer and the console, to the same result columns.
         Row{"ClosedLoopLandAndPickup", 0, "closed-landpickup.txt", 1, "1/1", kClean, kNoMistakes, 1,
@@ -183,6 +233,45 @@ TEST(MissionRunner, SameSeedSameTranscriptAndResult) {
   ASSERT_EQ(second.status, 0) << second.out;
   EXPECT_FALSE(Flight(first.out).empty());
   EXPECT_EQ(Flight(first.out), Flight(second.out));
+}
+
+// The game's own window (headless here) with its render thread drawing
+// every step's frame: the same flight as drawn in memory, and the shot the
+// render thread took on its dump file's way.
+TEST(MissionRunner, WindowModeFliesTheSameFlightAndTakesTheGamesScreenshot) {
+  ScopedTempDir a, b, shots;
+  FILE* windowed = StartMission(11, "freeflight.txt", a.Path(), "--window --shots '" + shots.Path() + "' ");
+  FILE* plain = StartMission(11, "freeflight.txt", b.Path());
+  RunnerOutput w = Finish(windowed, a.Path());
+  RunnerOutput p = Finish(plain, b.Path());
+  ASSERT_EQ(w.status, 0) << w.out;
+  ASSERT_EQ(p.status, 0) << p.out;
+  EXPECT_NE(Flight(w.out).find(" shot freeflight.BMP\n"), std::string::npos) << w.out;
+  EXPECT_EQ(Flight(w.out), Flight(p.out));
+  const std::string shot = ReadTestFile(shots.Path() + "/freeflight.BMP");
+  EXPECT_EQ(CheckMissionShot(shot), "");
+  WriteTestFile(ShotFolder() + "/freeflight-window.BMP", shot);
+  // The dump file was moved, not left in the installation.
+  EXPECT_FALSE(std::filesystem::exists(a.Path() + "/Kvl2Dump_000.BMP"));
+}
+
+// A shot names a file in the shot folder, nothing outside it.
+TEST(MissionRunner, ShotNameOutsideTheShotFolderIsRefused) {
+  ScopedTempDir dir, shots;
+  WriteTestFile(dir.Path() + "/up.txt", "limit 100\nshot ../escaped.BMP\n");
+  const std::string command = std::string(KVL2_MISSION_BIN) + " --dir '" + dir.Path() +
+                              "' --shots '" + shots.Path() + "/in' 11 '" + dir.Path() +
+                              "/up.txt' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int rc = ::pclose(pipe);
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1) << out;
+  EXPECT_NE(out.find("script line 2"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(shots.Path() + "/escaped.BMP"));
 }
 
 // Another tick count places the mission's objects elsewhere.
