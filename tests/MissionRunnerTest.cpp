@@ -255,6 +255,30 @@ TEST(MissionRunner, WindowModeFliesTheSameFlightAndTakesTheGamesScreenshot) {
   EXPECT_FALSE(std::filesystem::exists(a.Path() + "/Kvl2Dump_000.BMP"));
 }
 
+// Drawn in memory at 320 x 240, the frame is laid out for that size: the
+// sky at its top and the console's dark background in its own lower right
+// corner, not the upper left quarter of a 640 x 480 frame.
+TEST(MissionRunner, MemoryFrameIsLaidOutForItsOwnSize) {
+  ScopedTempDir dir, shots;
+  RunnerOutput r = Finish(
+      StartMission(11, "freeflight.txt", dir.Path(), "--shots '" + shots.Path() + "' "), dir.Path());
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string shot = ReadTestFile(shots.Path() + "/freeflight.BMP");
+  ASSERT_EQ(shot.size(), 230454u);
+  auto pixel = [&](int x, int y) {
+    const auto* p =
+        reinterpret_cast<const unsigned char*>(shot.data()) + 54 + (239 - y) * 960 + x * 3;
+    return std::array<int, 3>{p[2], p[1], p[0]};
+  };
+  int sky = 0, console = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 320; ++x) sky += pixel(x, y)[2] > pixel(x, y)[0] + 10;
+  for (int y = 215; y < 240; ++y)
+    for (int x = 285; x < 320; ++x) console += pixel(x, y)[0] < 60 && pixel(x, y)[2] < 80;
+  EXPECT_GE(sky, 5000);
+  EXPECT_GE(console, 600);
+}
+
 // A shot names a file in the shot folder, nothing outside it.
 TEST(MissionRunner, ShotNameOutsideTheShotFolderIsRefused) {
   ScopedTempDir dir, shots;

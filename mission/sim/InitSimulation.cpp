@@ -15,7 +15,6 @@
 #include "engine/sound/AudioMixer.h"
 #include "engine/texture/TextDrawQueue.h"
 #include "engine/texture/Texture.h"
-#include "engine/window/Display.h"
 #include "engine/window/MessageDraw.h"
 #include "heli/cockpit/Cockpit.h"
 #include "mission/RankRecord.h"
@@ -23,6 +22,7 @@
 #include "mission/data/HumanModels.h"
 #include "mission/data/MissionList.h"
 #include "mission/data/MissionTables.h"
+#include "mission/sim/FrameSize.h"
 #include "mission/sim/MessageConsole.h"
 #include "mission/sim/SimKeys.h"
 #include "mission/sim/SimMissionLinks.h"
@@ -138,8 +138,8 @@ int InitSimulation(WindowHandle, const char*, int) {
   LogCount("%d missionsgroups loaded", gMissionList.count);
 
   if (!SimCreateHelicopter()) return Fail("unable to create the helicopter");
-  int width = gDisplay ? gDisplay->Width() : 640;
-  int height = gDisplay ? gDisplay->Height() : 480;
+  int width = FlightFrameWidth();
+  int height = FlightFrameHeight();
   SimCreateCamera(width, height, config.show2dInstruments);
   SimInitViewCamera(7);
   if (!LoadHsvdFont()) return Fail("unable to init computer");

@@ -10,8 +10,8 @@
 #include "engine/texture/TextPage.h"
 #include "engine/files/ResourceLists.h"
 #include "engine/texture/Texture.h"
-#include "engine/window/Display.h"
 #include "mission/sim/FlightFlags.h"
+#include "mission/sim/FrameSize.h"
 
 MessageConsole gMessageConsole;
 int gConsoleBlink = 0;
@@ -85,8 +85,8 @@ void MessageConsole::Render() {
     if (status[0]) stored &= gTextDrawQueue.Push(fontPage, 0, 0, 1, 0, 108, 1, status);
     dirty = stored ? 0 : 1;
   }
-  double w = gDisplay ? gDisplay->Width() : 640.0;
-  double h = gDisplay ? gDisplay->Height() : 480.0;
+  double w = double(FlightFrameWidth());
+  double h = double(FlightFrameHeight());
   double size = 0.2 * w;
   QueueScreenSprite(FindTexture("console"), w - 0.1 * w, h - 0.1 * w, size, size, 0.0, 0, 1.0, 0,
                     0.0, 1.0, 0.0, 1.0, 0.175 + 0.01);

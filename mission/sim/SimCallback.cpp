@@ -7,7 +7,6 @@
 #include "engine/sound/AudioMixer.h"
 #include "engine/files/ResourceLists.h"
 #include "engine/texture/Texture.h"
-#include "engine/window/Display.h"
 #include "mission/Simulation.h"
 #include "mission/people/Downwash.h"
 #include "mission/crew/CrewVoice.h"
@@ -15,6 +14,7 @@
 #include "mission/core/MissionState.h"
 #include "mission/sim/SimMissionLinks.h"
 #include "mission/sim/FlightFlags.h"
+#include "mission/sim/FrameSize.h"
 #include "mission/sim/MessageConsole.h"
 #include "mission/sim/SimKeys.h"
 #include "mission/sim/SimParts.h"
@@ -40,8 +40,8 @@ int LanguageSlot() { return gLanguageIndex >= 0 && gLanguageIndex < 5 ? gLanguag
 // One overlay picture: its upper half in pass 1, its lower half in pass 2,
 // both twice.
 void QueueOverlay(const char* name, double x, double y) {
-  double w = gDisplay ? gDisplay->Width() : 640.0;
-  double h = gDisplay ? gDisplay->Height() : 480.0;
+  double w = double(FlightFrameWidth());
+  double h = double(FlightFrameHeight());
   TextureRecord* texture = FindTexture(name);
   for (int copy = 0; copy < 2; ++copy) {
     QueueScreenSprite(texture, x, y, 0.2 * w, 64.0 / 480.0 * h, 0.0, 0, 1.0, 1, 0.0, 1.0, 0.005,
@@ -218,8 +218,8 @@ void SimCallback(double) {
     if (gWeatherServer) gWeatherServer->Apply();
     gSky.Publish();
     gMessageConsole.Render();
-    double w = gDisplay ? gDisplay->Width() : 640.0;
-    double h = gDisplay ? gDisplay->Height() : 480.0;
+    double w = double(FlightFrameWidth());
+    double h = double(FlightFrameHeight());
     if (f.leaveConfirmShowing) QueueOverlay(kQuitNames[LanguageSlot()], w / 2, h / 2);
   }
   // 19. A mortal campaign pilot's crash.
@@ -230,8 +230,8 @@ void SimCallback(double) {
     // Escape and F1 are blocked now: the crash sequence ends the flight.
     if (f.crashTimer <= 0.0) f.crashTimer = dt;
     if (packet) {
-      double w = gDisplay ? gDisplay->Width() : 640.0;
-      double h = gDisplay ? gDisplay->Height() : 480.0;
+      double w = double(FlightFrameWidth());
+      double h = double(FlightFrameHeight());
       QueueOverlay(kDeadLeft[LanguageSlot()], w / 2 - 0.1 * w, h / 2);
       QueueOverlay(kDeadRight[LanguageSlot()], w / 2 + 0.1 * w, h / 2);
     }
