@@ -42,18 +42,10 @@ std::string ShotFolder() {
 // below, something of the helicopter's red and the console's dark
 // background in the lower right corner. Empty when it passes.
 std::string CheckMissionShot(const std::string& shot) {
-  if (shot.size() != 921654u || shot.substr(0, 2) != "BM") return "not a 640 x 480 screenshot";
-  // Rows are stored bottom-up, 640 x 3 bytes each, blue first.
-  auto pixel = [&](int x, int y) {
-    const auto* p =
-        reinterpret_cast<const unsigned char*>(shot.data()) + 54 + (479 - y) * 1920 + x * 3;
-    return std::array<int, 3>{p[2], p[1], p[0]};
-  };
+  const ShotPixels pixels(shot, 640, 480);
+  if (!pixels.Valid()) return "not a 640 x 480 screenshot";
   auto where = [&](int x0, int y0, int x1, int y1, auto test) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += test(pixel(x, y)) ? 1 : 0;
-    return n;
+    return pixels.Count(x0, y0, x1, y1, test);
   };
   auto sky = [](auto c) { return c[2] > c[0] + 10 && c[2] > 130; };
   std::string failed;
@@ -264,17 +256,11 @@ TEST(MissionRunner, MemoryFrameIsLaidOutForItsOwnSize) {
       StartMission(11, "freeflight.txt", dir.Path(), "--shots '" + shots.Path() + "' "), dir.Path());
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string shot = ReadTestFile(shots.Path() + "/freeflight.BMP");
-  ASSERT_EQ(shot.size(), 230454u);
-  auto pixel = [&](int x, int y) {
-    const auto* p =
-        reinterpret_cast<const unsigned char*>(shot.data()) + 54 + (239 - y) * 960 + x * 3;
-    return std::array<int, 3>{p[2], p[1], p[0]};
-  };
-  int sky = 0, console = 0;
-  for (int y = 0; y < 30; ++y)
-    for (int x = 0; x < 320; ++x) sky += pixel(x, y)[2] > pixel(x, y)[0] + 10;
-  for (int y = 215; y < 240; ++y)
-    for (int x = 285; x < 320; ++x) console += pixel(x, y)[0] < 60 && pixel(x, y)[2] < 80;
+  const ShotPixels pixels(shot, 320, 240);
+  ASSERT_TRUE(pixels.Valid()) << shot.size();
+  const int sky = pixels.Count(0, 0, 320, 30, [](auto c) { return c[2] > c[0] + 10; });
+  const int console =
+      pixels.Count(285, 215, 320, 240, [](auto c) { return c[0] < 60 && c[2] < 80; });
   EXPECT_GE(sky, 5000);
   EXPECT_GE(console, 600);
 }
@@ -286,15 +272,9 @@ TEST(MissionRunner, ShotNameOutsideTheShotFolderIsRefused) {
   const std::string command = std::string(KVL2_MISSION_BIN) + " --dir '" + dir.Path() +
                               "' --shots '" + shots.Path() + "/in' 11 '" + dir.Path() +
                               "/up.txt' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = ::pclose(pipe);
-  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1) << out;
-  EXPECT_NE(out.find("script line 2"), std::string::npos) << out;
+  RunnerOutput r = Finish(::popen(command.c_str(), "r"), dir.Path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("script line 2"), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(shots.Path() + "/escaped.BMP"));
 }
 
@@ -317,15 +297,9 @@ TEST(MissionRunner, MalformedScriptIsRefusedWithItsLine) {
   ScopedTempDir dir;
   WriteTestFile(dir.Path() + "/bad.txt", "seed 5\nstart 7\n");
   const std::string command = std::string(KVL2_MISSION_BIN) + " 11 '" + dir.Path() + "/bad.txt' 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  const int rc = ::pclose(pipe);
-  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1);
-  EXPECT_NE(out.find("script line 2"), std::string::npos) << out;
+  RunnerOutput r = Finish(::popen(command.c_str(), "r"), dir.Path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("script line 2"), std::string::npos) << r.out;
 }
 
 }  // namespace

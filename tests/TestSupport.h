@@ -1,6 +1,7 @@
 #pragma once
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,3 +66,32 @@ inline std::string ReadTestFile(const std::string& hostPath) {
   std::ifstream in(hostPath, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// A 24-bit screenshot file read back: rows stored bottom-up, each padded to
+// four bytes, blue first.
+class ShotPixels {
+ public:
+  ShotPixels(const std::string& file, int width, int height)
+      : file_(file), width_(width), height_(height), row_((width * 3 + 3) & ~3) {}
+  bool Valid() const {
+    return file_.size() == 54u + size_t(row_) * size_t(height_) && file_.compare(0, 2, "BM") == 0;
+  }
+  // Red, green, blue of the pixel x, y from the top left.
+  std::array<int, 3> At(int x, int y) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(file_.data()) + 54 +
+                    size_t(height_ - 1 - y) * size_t(row_) + size_t(x) * 3;
+    return {p[2], p[1], p[0]};
+  }
+  // How many pixels of the rectangle pass the test.
+  template <class Test>
+  int Count(int x0, int y0, int x1, int y1, Test test) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += test(At(x, y)) ? 1 : 0;
+    return n;
+  }
+
+ private:
+  const std::string& file_;
+  int width_, height_, row_;
+};

@@ -121,19 +121,10 @@ TEST_F(GameSession, MenuFlightScreenshotPauseResumeAndQuit) {
 
   std::string shot = ReadTestFile(install_ + "/Kvl2Dump_000.BMP");
   if (const char* keep = std::getenv("KVL2_KEEP_SCREENSHOT")) WriteTestFile(keep, shot);
-  ASSERT_EQ(shot.size(), 921654u);
-  EXPECT_EQ(shot.substr(0, 2), "BM");
-  // Rows are stored bottom-up, 640 x 3 bytes each, blue first.
-  auto pixel = [&](int x, int y) {
-    const auto* p =
-        reinterpret_cast<const unsigned char*>(shot.data()) + 54 + (479 - y) * 1920 + x * 3;
-    return std::array<int, 3>{p[2], p[1], p[0]};
-  };
+  const ShotPixels pixels(shot, 640, 480);
+  ASSERT_TRUE(pixels.Valid()) << shot.size();
   auto where = [&](int x0, int y0, int x1, int y1, auto test) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += test(pixel(x, y)) ? 1 : 0;
-    return n;
+    return pixels.Count(x0, y0, x1, y1, test);
   };
   // The first flight: the helicopter on the ground at the mission's base,
   // seen from the chase view behind it. The sky's blue-grey above the
