@@ -42,6 +42,8 @@ struct RasterState {
   TextureAddress address = TextureAddress::Wrap;
   CullMode cull = CullMode::Clockwise;
   bool dither = true;
+  bool rhwDepth = false;  // depth = depthA q + depthB - depthC / q
+  float depthA = 0, depthB = 0, depthC = 0;
 };
 
 // Interpolated values, as planes a0 + dadx (x - x0) + dady (y - y0).

@@ -436,6 +436,17 @@ void RenderDevice::SetDither(bool on) {
   if (impl_->cur.dither != on) impl_->cur.dither = on, impl_->Touch();
 }
 
+void RenderDevice::SetDepthFromRhw(bool on, float a, float b, float c) {
+  RasterState& s = impl_->cur;
+  if (!on) a = b = c = 0;
+  if (s.rhwDepth == on && s.depthA == a && s.depthB == b && s.depthC == c) return;
+  s.rhwDepth = on;
+  s.depthA = a;
+  s.depthB = b;
+  s.depthC = c;
+  impl_->Touch();
+}
+
 void RenderDevice::SetTexture(uint32_t handle) {
   RasterTexture* t = impl_->Find(handle);
   if (!t) handle = 0;

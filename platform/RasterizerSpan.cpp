@@ -21,7 +21,8 @@
 // pixels at a time; the scalar path is the reference and all use the same
 // operations, so they agree to the bit.
 // Per pixel k of a span (k = x - span start):
-//   z = z0 + float(k) * dz
+//   z = z0 + float(k) * dz, or from q = q0 + float(k) * dq when the depth
+//     comes from rhw: a * q + b - c / q (q at least 1e-30)
 //   colour channel = clamp((c0 + k * step) >> 16, 0, 255)   (16.16; c0
 //     clamped at the span start, step the triangle's x gradient)
 //   u, v = uf + j * duf within a segment      (16.16 texels)
@@ -107,6 +108,8 @@ struct SpanCtx {
   int32_t uMax, vMax;  // clamp bounds in 16.16 texels
   float texW, texH;
   bool useKey, wrap, fog, specular, dither, depthAlways, depthWrite, quantise;
+  bool rhwDepth;
+  float depthA, depthB, depthC;
   BlendFactor src, dst;
   uint32_t fogR, fogG, fogB;
   int32_t colStep[8];  // per-pixel steps of the colour channels, 16.16
@@ -171,6 +174,7 @@ inline void WritePixel(const SpanCtx& c, uint8_t* prow, float* zrow, int x, int 
 struct SpanState {
   int xs;        // first pixel of the span
   float z0, dz;  // depth at xs and per pixel
+  float q0, dq;  // rhw at xs and per pixel
   int32_t c0[kCol], step[kCol];
 };
 
@@ -235,7 +239,14 @@ void RunScalar(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow,
   for (const Segment* g = seg; g < seg + count; ++g)
     for (int j = 0, x = g->x; j < g->len; ++j, ++x) {
       int k = x - s.xs;
-      float z = s.z0 + float(k) * s.dz;
+      float z;
+      if (c.rhwDepth) {
+        float q = s.q0 + float(k) * s.dq;
+        if (!(q > 1e-30f)) q = 1e-30f;
+        z = c.depthA * q + c.depthB - c.depthC / q;
+      } else {
+        z = s.z0 + float(k) * s.dz;
+      }
       z = c.quantise ? QuantiseDepth16(z) : ClampDepth(z);
       if (!c.depthAlways && !(z >= zrow[x])) continue;
       uint32_t argb;
@@ -343,9 +354,16 @@ template <PixelFormat F, bool kTex, bool kBlend>
 inline void Group4(const SpanCtx& c, const SpanState& s, uint8_t* prow, float* zrow, int y, int x,
                    int k, int valid, __m128i u, __m128i v) {
   const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
-  __m128 z = _mm_add_ps(
-      _mm_set1_ps(s.z0),
-      _mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(k), lane)), _mm_set1_ps(s.dz)));
+  const __m128 kf = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(k), lane));
+  __m128 z;
+  if (c.rhwDepth) {
+    __m128 q = _mm_add_ps(_mm_set1_ps(s.q0), _mm_mul_ps(kf, _mm_set1_ps(s.dq)));
+    q = _mm_max_ps(q, _mm_set1_ps(1e-30f));
+    z = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(c.depthA), q), _mm_set1_ps(c.depthB)),
+                   _mm_div_ps(_mm_set1_ps(c.depthC), q));
+  } else {
+    z = _mm_add_ps(_mm_set1_ps(s.z0), _mm_mul_ps(kf, _mm_set1_ps(s.dz)));
+  }
   z = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(1.0f));
   if (c.quantise) {
     __m128 q = _mm_add_ps(_mm_mul_ps(z, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
@@ -650,10 +668,17 @@ KVL2_AVX2 inline __attribute__((always_inline)) void Group8(const SpanCtx& c, co
                                                             int x, int k, int valid, __m256i u,
                                                             __m256i v) {
   const __m256i lane = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-  __m256 z =
-      _mm256_add_ps(_mm256_set1_ps(s.z0),
-                    _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), lane)),
-                                  _mm256_set1_ps(s.dz)));
+  const __m256 kf = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(k), lane));
+  __m256 z;
+  if (c.rhwDepth) {
+    __m256 q = _mm256_add_ps(_mm256_set1_ps(s.q0), _mm256_mul_ps(kf, _mm256_set1_ps(s.dq)));
+    q = _mm256_max_ps(q, _mm256_set1_ps(1e-30f));
+    z = _mm256_sub_ps(
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(c.depthA), q), _mm256_set1_ps(c.depthB)),
+        _mm256_div_ps(_mm256_set1_ps(c.depthC), q));
+  } else {
+    z = _mm256_add_ps(_mm256_set1_ps(s.z0), _mm256_mul_ps(kf, _mm256_set1_ps(s.dz)));
+  }
   z = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(1.0f));
   if (!kPlain && c.quantise) {
     __m256 q = _mm256_add_ps(_mm256_mul_ps(z, _mm256_set1_ps(65535.0f)), _mm256_set1_ps(0.5f));
@@ -861,6 +886,8 @@ void DrawSpan(const SpanCtx& c, const TriSetup& t, const RasterTarget& tg, int y
   std::memcpy(s.step, c.colStep, sizeof s.step);
   s.z0 = eval(kAttrZ, px);
   s.dz = t.dadx[kAttrZ];
+  s.q0 = eval(kAttrQ, px);
+  s.dq = t.dadx[kAttrQ];
 
   float* zrow = tg.depth + size_t(y) * size_t(tg.width);
   uint8_t* prow = tg.pixels + size_t(y) * size_t(tg.pitch);
@@ -1014,6 +1041,10 @@ uint64_t DrawTriangleRows(const TriSetup& t, const RasterState& st, const Raster
   c.depthAlways = st.depthTest == DepthCompare::Always;
   c.depthWrite = st.depthWrite;
   c.quantise = tg.quantiseDepth;
+  c.rhwDepth = st.rhwDepth;
+  c.depthA = st.depthA;
+  c.depthB = st.depthB;
+  c.depthC = st.depthC;
   c.src = st.src;
   c.dst = st.dst;
   c.fogR = (st.fogColour >> 16) & 0xFF;

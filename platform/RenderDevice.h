@@ -162,6 +162,12 @@ class RenderDevice {
   void SetTextureAddress(TextureAddress a);
   void SetCullMode(CullMode m);
   void SetDither(bool on);  // ordered 4 x 4 on 16-bit targets
+  // On: every pixel's depth is a q + b - c / q of its interpolated rhw q,
+  // and the vertices' sz go unused. A depth with a term in camera depth is
+  // not affine on the screen: interpolated from the corners it puts the
+  // inside of a large polygon nearer or farther than it lies, and a decal
+  // just above the ground loses to the ground in patches.
+  void SetDepthFromRhw(bool on, float a, float b, float c);
   // 0 draws untextured (white texels, no key). An unknown handle counts as 0.
   void SetTexture(uint32_t handle);
   // The states SetDefaultRenderStates wants: depth test >= with write,

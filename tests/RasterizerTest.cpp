@@ -461,6 +461,7 @@ TEST(Rasterizer, SpanPathsAndBandThreadsGiveTheSameBits) {
         c.dev.SetShadeMode(bits(3) == 0 ? ShadeMode::Flat : ShadeMode::Gouraud);
         c.dev.SetTextureAddress(bits(1) ? TextureAddress::Clamp : TextureAddress::Wrap);
         c.dev.SetDither(bits(1));
+        c.dev.SetDepthFromRhw(bits(1), 0.16625f, 0.05f, 1e-5f);
         RenderVertex v[5];
         int n = 3 + int(bits(1)) * 2;
         float cx = uni(-20, 117), cy = uni(-20, 81);
@@ -654,6 +655,38 @@ TEST(Rasterizer, QuantisedDepthMakesNearlyEqualDepthsEqual) {
     EXPECT_EQ(c.Rgb(4, 4), mode == DepthBufferMode::Float ? 0xFF0000u : 0x00FF00u);
     EXPECT_EQ(c.dev.DepthMode(), mode);
   }
+}
+
+// With the depth from rhw every pixel's depth is the mapping of its own
+// interpolated rhw, on every span path, whatever the corners' sz say; off,
+// the corners' sz are interpolated.
+TEST(Rasterizer, DepthFromRhwIsTheMappingOfEachPixelsRhw) {
+  const float a = 0.16625f, b = 0.05f, k = 1e-5f;
+  auto mapped = [&](double q) { return a * q + b - k / q; };
+  for (int simd = 0; simd <= 2; ++simd) {
+    SCOPED_TRACE(testing::Message() << "simd " << simd);
+    gRasterSimdLimit = simd;
+    Canvas c(64, 4, PixelFormat::Xrgb8888);
+    // rhw from 1 at the left edge to 0.002 at the right (0.175 m to 500 m
+    // ahead with near 0.175), sz a constant the mapping must override.
+    const float q0 = 1.0f, q1 = 0.002f;
+    RenderVertex v[4] = {V(0, 0, 0.5f, 0xFFFFFFFF, 0, 0, q0), V(0, 4, 0.5f, 0xFFFFFFFF, 0, 0, q0),
+                         V(64, 4, 0.5f, 0xFFFFFFFF, 0, 0, q1),
+                         V(64, 0, 0.5f, 0xFFFFFFFF, 0, 0, q1)};
+    c.dev.SetDepthFromRhw(true, a, b, k);
+    c.dev.DrawTriangleFan(v, 4);
+    c.dev.Finish();
+    for (int x = 0; x < 64; ++x) {
+      const double q = q0 + (q1 - q0) * (x + 0.5) / 64.0;
+      EXPECT_NEAR(c.dev.DepthAt(x, 2), mapped(q), 2e-6) << x;
+    }
+    c.dev.SetDepthFromRhw(false, a, b, k);
+    c.dev.ClearDepth({0, 0, 64, 4}, 0.0f);
+    c.dev.DrawTriangleFan(v, 4);
+    c.dev.Finish();
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(c.dev.DepthAt(x, 2), 0.5f) << x;
+  }
+  gRasterSimdLimit = 2;
 }
 
 // Depths outside 0..1 (beyond the far plane the renderer's depth goes below

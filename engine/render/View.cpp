@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "engine/render/Renderer.h"
+#include "engine/texture/Texture.h"
+
 ViewState gView;
 
 namespace {
@@ -40,6 +43,21 @@ void PlaneThrough(const Transform* toSpace, const Vec3& camNormal, const Vec3& s
 }
 
 bool Finite(double v) { return std::isfinite(v); }
+
+// The device works each pixel's depth out of its 1/z with the same mapping
+// as DepthValue: the mapping's term in z is not affine on the screen, and
+// interpolated from the corners it hid rings and shadows lying just above
+// the water behind it in square patches. Batches queued under another
+// projection are flushed first, so they keep its mapping.
+void SendDepthMapping() {
+  static float sent[3] = {};
+  if (!gRenderDevice) return;
+  const float m[3] = {float(0.95 * gNearDistance), float(0.05 * gFarDistance * gInvDepthSpan),
+                      float(0.05 * gInvDepthSpan)};
+  if (m[0] != sent[0] || m[1] != sent[1] || m[2] != sent[2]) FlushAllTextures();
+  sent[0] = m[0], sent[1] = m[1], sent[2] = m[2];
+  gRenderDevice->SetDepthFromRhw(true, m[0], m[1], m[2]);
+}
 
 }  // namespace
 
@@ -93,6 +111,7 @@ int SetProjection(double fovDegrees, double nearDistance, double farDistance) {
   gNearDistance = nearDistance;
   gFarDistance = farDistance;
   InitDepthSpan();
+  SendDepthMapping();
   gFieldOfView = fovDegrees * M_PI / 180.0;
   return 1;
 }
