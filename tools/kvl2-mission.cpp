@@ -100,6 +100,9 @@ bool gWindowMode = false;
 // --shots: where shot lines save their pictures; without it none is saved.
 std::string gShotFolder;
 
+// V held within -L .. L.
+double Limit(double v, double l) { return std::fmax(-l, std::fmin(l, v)); }
+
 void PrintTimes(const char* what, std::vector<double> t) {
   if (t.empty()) return;
   std::sort(t.begin(), t.end());
@@ -610,7 +613,6 @@ class Runner {
   // attitude the speed, the stick the attitude, the collective the height.
   SimStickValues HoverStick(double wantHeight) {
     SimHelicopterPose p = SimHelicopter();
-    auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
     double h = p.angles.yaw;
     double vx = p.velocity.x, vz = p.velocity.z;
     if (cruise_ > 0.0) {
@@ -618,14 +620,14 @@ class Runner {
       vz -= cruise_ * std::cos(h);
     } else if (holdPoint_) {
       // Up to 3 m/s towards the point, slowing down over its last 10 m.
-      vx -= holdDrift_.x + clamp(0.3 * (hold_.x - p.position.x), 3.0);
-      vz -= holdDrift_.z + clamp(0.3 * (hold_.z - p.position.z), 3.0);
+      vx -= holdDrift_.x + Limit(0.3 * (hold_.x - p.position.x), 3.0);
+      vz -= holdDrift_.z + Limit(0.3 * (hold_.z - p.position.z), 3.0);
     }
     double forward = vx * std::sin(h) + vz * std::cos(h);
     double right = vx * std::cos(h) - vz * std::sin(h);
     SimStickValues s;
     s.collective = Lever(wantHeight, Height(), p.velocity.y);
-    Tilt(&s, clamp(0.03 * forward, 0.25), clamp(-0.03 * right, 0.25), p.angles);
+    Tilt(&s, Limit(0.03 * forward, 0.25), Limit(-0.03 * right, 0.25), p.angles);
     return s;
   }
 
@@ -639,15 +641,14 @@ class Runner {
   // held tilt needs a steady stick: the error summed up gives it, as a
   // pilot trims.
   void Tilt(SimStickValues* s, double pitch, double roll, const Angles& a) {
-    auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
     if (Realistic()) {
-      tiltTrim_.pitch = clamp(tiltTrim_.pitch + 0.5 * (pitch - a.pitch) / 30.0, 0.3);
-      tiltTrim_.roll = clamp(tiltTrim_.roll + 0.5 * (roll - a.roll) / 30.0, 0.3);
-      s->pitch = clamp(2.0 * (pitch - a.pitch) - 1.5 * attitudeRate_.pitch + tiltTrim_.pitch, 1.0);
-      s->bank = clamp(2.0 * (roll - a.roll) - 1.5 * attitudeRate_.roll + tiltTrim_.roll, 1.0);
+      tiltTrim_.pitch = Limit(tiltTrim_.pitch + 0.5 * (pitch - a.pitch) / 30.0, 0.3);
+      tiltTrim_.roll = Limit(tiltTrim_.roll + 0.5 * (roll - a.roll) / 30.0, 0.3);
+      s->pitch = Limit(2.0 * (pitch - a.pitch) - 1.5 * attitudeRate_.pitch + tiltTrim_.pitch, 1.0);
+      s->bank = Limit(2.0 * (roll - a.roll) - 1.5 * attitudeRate_.roll + tiltTrim_.roll, 1.0);
     } else {
-      s->pitch = clamp(3.0 * (pitch - a.pitch), 1.0);
-      s->bank = clamp(3.0 * (roll - a.roll), 1.0);
+      s->pitch = Limit(3.0 * (pitch - a.pitch), 1.0);
+      s->bank = Limit(3.0 * (roll - a.roll), 1.0);
     }
   }
 
@@ -656,12 +657,11 @@ class Runner {
   // of at most 2.5 m/s, so a descent does not end in the sea, and a climb
   // of up to 10 m/s, so rising ground is cleared.
   double Lever(double wantHeight, double height, double sink) const {
-    auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
     if (Realistic()) {
       const double climb = std::fmax(-2.5, std::fmin(10.0, 0.5 * (wantHeight - height)));
-      return clamp(0.3 * (climb + sink) + HeightTrim(), 0.8);
+      return Limit(0.3 * (climb + sink) + HeightTrim(), 0.8);
     }
-    return clamp(0.1 * (wantHeight - height) + 0.15 * sink + HeightTrim(), 0.8);
+    return Limit(0.1 * (wantHeight - height) + 0.15 * sink + HeightTrim(), 0.8);
   }
 
   // With realistic physics the lever holds the weight only off its middle:
@@ -674,7 +674,6 @@ class Runner {
   // stop (1.5 m/s^2), the nose along the way; HEIGHT over the radar ground.
   SimStickValues SeekStick() {
     const FlightModelOutput& o = SimFlightOutput();
-    auto clamp = [](double v, double l) { return std::fmax(-l, std::fmin(l, v)); };
     const double dx = gMission.pointerTarget.x + seek_.x - o.position.x;
     const double dz = gMission.pointerTarget.z + seek_.z - o.position.z;
     const double dist = std::sqrt(dx * dx + dz * dz);
@@ -694,14 +693,14 @@ class Runner {
     SimStickValues s;
     s.collective = Lever(hoverHeight_, o.radarAltitude * 0.3048, realistic ? -radarRate_ : o.velocity.y);
     if (realistic)
-      Tilt(&s, clamp(0.05 * forward, 0.25), clamp(-0.05 * right, 0.25), o.attitude);
+      Tilt(&s, Limit(0.05 * forward, 0.25), Limit(-0.05 * right, 0.25), o.attitude);
     else
-      Tilt(&s, clamp(0.03 * forward, 0.3), clamp(-0.03 * right, 0.3), o.attitude);
+      Tilt(&s, Limit(0.03 * forward, 0.3), Limit(-0.03 * right, 0.3), o.attitude);
     if (want > 8.0) {
       double error = std::atan2(wx, wz) - h;
       while (error > 3.14159265) error -= 6.2831853;
       while (error < -3.14159265) error += 6.2831853;
-      s.pedal = clamp(2.0 * error, 1.0);
+      s.pedal = Limit(2.0 * error, 1.0);
     }
     return s;
   }
@@ -732,8 +731,7 @@ class Runner {
       // The point moves with what is followed: its drift is matched, as a
       // pilot keeps station beside a swimmer.
       const Vec3 at = {subject->position.x + followOffset_.x, 0.0, subject->position.z + followOffset_.z};
-      auto clamp = [](double v) { return std::fmax(-3.0, std::fmin(3.0, v)); };
-      holdDrift_ = followStarted_ ? Vec3{clamp((at.x - hold_.x) * 30.0), 0.0, clamp((at.z - hold_.z) * 30.0)}
+      holdDrift_ = followStarted_ ? Vec3{Limit((at.x - hold_.x) * 30.0, 3.0), 0.0, Limit((at.z - hold_.z) * 30.0, 3.0)}
                                   : kZeroVector;
       hold_ = at;
       followStarted_ = true;
@@ -746,14 +744,14 @@ class Runner {
       lastAttitude_ = a;
       // And the radar altimeter's: rising ground shows as a sink.
       const double radar = SimFlightOutput().radarAltitude * 0.3048;
-      radarRate_ = std::fmax(-30.0, std::fmin(30.0, (radar - lastRadar_) * 30.0));
+      radarRate_ = Limit((radar - lastRadar_) * 30.0, 30.0);
       lastRadar_ = radar;
     }
     if (pilot_ == Pilot::Hover || pilot_ == Pilot::Seek) {
       const double h = pilot_ == Pilot::Seek ? SimFlightOutput().radarAltitude * 0.3048 : Height();
       // A climb or descent to a new height is flown, not trimmed for.
-      const double error = std::fmax(-2.0, std::fmin(2.0, hoverHeight_ - h));
-      heightSum_ = std::fmax(-20.0, std::fmin(20.0, heightSum_ + error / 30.0));
+      const double error = Limit(hoverHeight_ - h, 2.0);
+      heightSum_ = Limit(heightSum_ + error / 30.0, 20.0);
     }
     if (pilot_ == Pilot::Hover) s = HoverStick(hoverHeight_);
     if (pilot_ == Pilot::Seek) s = SeekStick();
@@ -766,7 +764,7 @@ class Runner {
       double above = std::fmin(Height(), SimFlightOutput().radarAltitude * 0.3048) - 2.3;
       double sink = std::fmax(0.5, std::fmin(3.0, 0.4 * above));
       double vy = SimHelicopter().velocity.y;
-      s.collective = std::fmax(-0.5, std::fmin(0.5, -0.1 * sink + 0.2 * (vy - sink)));
+      s.collective = Limit(-0.1 * sink + 0.2 * (vy - sink), 0.5);
       for (const FlightGearOutput& leg : SimFlightOutput().legs)
         if (leg.compression > 0.0005) s = {-1.0, 0.0, 0.0, 0.0};
     }
